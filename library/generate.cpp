@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "generator/box_stream.h"
 #include "generator/generation_run.h"
@@ -41,7 +42,11 @@ Status Generate(const Settings& settings, const BoxCallback& consumer) {
   if (!planned.plan) return Status::Error(planned.failure.message);
   RandomSource random(static_cast<uint32_t>(planned.plan->seed));
   CallbackConsumer callback(consumer);
-  const StreamResult stream = StreamBoxes(planned.plan->recipe, random, callback);
+  // As in pelmora-gen, a second core takes a share of the arithmetic that draws nothing; the
+  // callback is still called on this thread only.
+  const int workers = std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  const StreamResult stream =
+      StreamBoxes(planned.plan->recipe, random, callback, AttemptLimits(), workers);
   if (stream.end == StreamEnd::kAttemptLimit) return Status::Error(stream.message);
   if (stream.end == StreamEnd::kStopped) {
     return Status::Error("stopped by the consumer at box " + std::to_string(callback.stoppedAt()));

@@ -200,8 +200,9 @@ py::array_t<int32_t> PyGenerate(const py::args& args, const py::kwargs& kwargs) 
 
   const auto columns = static_cast<size_t>(2 * settings.dimension);
   const auto rows = static_cast<size_t>(settings.boxes);
-  std::unique_ptr<int32_t[]> data(new int32_t[rows * columns]);
-  int32_t* next = data.get();
+  // NumPy allocates the array, so it owns its memory and large arrays get NumPy's huge pages.
+  py::array_t<int32_t> array({rows, columns});
+  int32_t* next = array.mutable_data();
   const size_t used = static_cast<size_t>(settings.dimension);
   int64_t sinceCheck = 0;
   bool interrupted = false;
@@ -223,9 +224,7 @@ py::array_t<int32_t> PyGenerate(const py::args& args, const py::kwargs& kwargs) 
   if (interrupted) throw py::error_already_set();
   if (!status.ok()) throw py::value_error(status.message());
 
-  int32_t* array = data.release();
-  py::capsule owner(array, [](void* p) { delete[] static_cast<int32_t*>(p); });
-  return py::array_t<int32_t>({rows, columns}, array, owner);
+  return array;
 }
 
 // A path as str or os.PathLike.

@@ -18,7 +18,9 @@ using BoxCallback = std::function<bool(const Box& box)>;
 // it is made; nothing is kept. Returns the validation's message, or the run's when it cannot
 // place its boxes within its attempt limits (boxes already handed over stay handed over), or
 // "stopped by the consumer at box N" when consumer returned false. Nothing is written anywhere.
-// Uses no state but its own: runs on several threads at once are independent.
+// consumer is called on the calling thread only. On a machine with more than one core, a long
+// run shares the arithmetic that draws nothing (Gauss and family points) with a second thread of
+// its own. Uses no state but its own: runs on several threads at once are independent.
 Status Generate(const Settings& settings, const BoxCallback& consumer);
 
 // As Generate, into *boxes (cleared first; on failure it holds the boxes made before it). The

@@ -104,6 +104,19 @@ TEST(LibraryTest, GeneratesTheBoxesOfPelmoraGen) {
          s.distribution = Distribution::kParcel, s.parcelSplit = 0.1, s.parcelDither = 0.75;
          s.boxes = 900, s.high = {50, 50, 50};
        }},
+      // Runs longer than a block, whose arithmetic a second core takes a share of.
+      {"-d 3 --distribution gauss --sigma 150 -n 20000 -s 4",
+       [](Settings& s) {
+         s.distribution = Distribution::kGauss, s.sigma = 150, s.boxes = 20000, s.seed = 4;
+       }},
+      {"-d 2 --distribution diagonal -n 20000",
+       [](Settings& s) {
+         s.dimension = 2, s.distribution = Distribution::kDiagonal, s.boxes = 20000;
+       }},
+      {"-d 3 --distribution clustered --clusters 5 -n 20000 -s 6",
+       [](Settings& s) {
+         s.distribution = Distribution::kClustered, s.clusters = 5, s.boxes = 20000, s.seed = 6;
+       }},
   };
   TempFolder folder;
   for (const Case& c : cases) {

@@ -71,6 +71,9 @@ CASES = [
           high=(50, 50, 50)),
      ["--distribution", "parcel", "--parcel-split", "0.1", "--parcel-dither", "0.75", "-n", "900",
       "--high", "50,50,50"]),
+    # Longer than a block: a second core takes a share of the arithmetic.
+    (dict(distribution="gauss", sigma=150, boxes=20000, seed=4),
+     ["--distribution", "gauss", "--sigma", "150", "-n", "20000", "-s", "4"]),
 ]
 
 
@@ -110,7 +113,7 @@ def test_ten_million_boxes():
 
 def test_the_array_owns_its_memory():
     boxes = pelmora.generate(boxes=1000)
-    assert not isinstance(boxes.base, np.ndarray)  # no view of another array: no copy was made
+    assert boxes.base is None and boxes.flags.owndata  # its own memory, no view of a copy
     boxes[0, 0] = -1  # and it is the caller's to change
     assert pelmora.generate(boxes=1)[0, 0] == 250
 
