@@ -4,6 +4,9 @@ import io
 import os
 import re
 import subprocess
+import sys
+import threading
+import time
 
 import numpy as np
 import pytest
@@ -109,6 +112,33 @@ def test_ten_million_boxes():
     low, high = boxes[:, :3], boxes[:, 3:]
     assert (low >= 1).all() and (high <= np.array([700, 700, 50])).all()
     assert ((high - low) == 20).all()
+
+
+def test_the_interpreter_lock_is_released_while_generating():
+    # A thread calls generate; this thread waits for the call to begin and notes when it runs
+    # again. With the lock released it runs at once, early in the call; were the call to hold the
+    # lock, this thread would run only as the call ends.
+    entered, returned = threading.Event(), threading.Event()
+    times = {}
+
+    def watch(frame, event, arg):
+        if arg is pelmora.generate:
+            times[event] = time.perf_counter()
+            (entered if event == "c_call" else returned).set()
+
+    def work():
+        sys.setprofile(watch)
+        pelmora.generate(dimension=1, boxes=3_000_000, distribution="gauss")
+        sys.setprofile(None)
+
+    pelmora.generate(boxes=1)  # the first call imports NumPy's parts, which runs Python code
+    worker = threading.Thread(target=work)
+    worker.start()
+    entered.wait()
+    here = time.perf_counter()
+    worker.join()
+    assert returned.is_set()
+    assert here - times["c_call"] < times["c_return"] - here
 
 
 def test_the_array_owns_its_memory():
