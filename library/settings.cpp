@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "generator/setting_checks.h"
 #include "generator/families.h"
+#include "generator/setting_checks.h"
 #include "library/settings_controls.h"
 
 namespace pelmora {
@@ -57,29 +57,54 @@ double ParseReal(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? value : NAN;
 }
 
+// A family parameter: its option, its field in Settings and in the run's FamilySettings.
+template <typename T>
+struct FamilyField {
+  std::string_view option;
+  T Settings::*setting;
+  T FamilySettings::*family;
+};
+
+constexpr FamilyField<double> kRealFamilyFields[] = {
+    {"diagonal-fraction", &Settings::diagonalFraction, &FamilySettings::diagonalFraction},
+    {"diagonal-width", &Settings::diagonalWidth, &FamilySettings::diagonalWidth},
+    {"bit-probability", &Settings::bitProbability, &FamilySettings::bitProbability},
+    {"cluster-sigma", &Settings::clusterSigma, &FamilySettings::clusterSigma},
+    {"parcel-split", &Settings::parcelSplit, &FamilySettings::parcelSplit},
+    {"parcel-dither", &Settings::parcelDither, &FamilySettings::parcelDither},
+};
+constexpr FamilyField<int32_t> kWholeFamilyFields[] = {
+    {"bit-digits", &Settings::bitDigits, &FamilySettings::bitDigits},
+    {"clusters", &Settings::clusters, &FamilySettings::clusters},
+};
+
+// Calls visit with each family field.
+template <typename Visit>
+void ForEachFamilyField(Visit visit) {
+  for (const auto& field : kRealFamilyFields) visit(field);
+  for (const auto& field : kWholeFamilyFields) visit(field);
+}
+
+std::string ValueText(double value) {
+  return RealText(value);
+}
+std::string ValueText(int32_t value) {
+  return std::to_string(value);
+}
+
 FamilySettings FamiliesOf(const Settings& s) {
-  FamilySettings f;
-  f.diagonalFraction = s.diagonalFraction;
-  f.diagonalWidth = s.diagonalWidth;
-  f.bitProbability = s.bitProbability;
-  f.bitDigits = s.bitDigits;
-  f.clusters = s.clusters;
-  f.clusterSigma = s.clusterSigma;
-  f.parcelSplit = s.parcelSplit;
-  f.parcelDither = s.parcelDither;
-  return f;
+  FamilySettings families;
+  ForEachFamilyField([&](const auto& field) { families.*field.family = s.*field.setting; });
+  return families;
 }
 
 // The family setting of that option name as a message shows it.
 std::string FamilyValueText(const Settings& s, std::string_view option) {
-  if (option == "diagonal-fraction") return RealText(s.diagonalFraction);
-  if (option == "diagonal-width") return RealText(s.diagonalWidth);
-  if (option == "bit-probability") return RealText(s.bitProbability);
-  if (option == "bit-digits") return std::to_string(s.bitDigits);
-  if (option == "clusters") return std::to_string(s.clusters);
-  if (option == "cluster-sigma") return RealText(s.clusterSigma);
-  if (option == "parcel-split") return RealText(s.parcelSplit);
-  return RealText(s.parcelDither);
+  std::string text;
+  ForEachFamilyField([&](const auto& field) {
+    if (field.option == option) text = ValueText(s.*field.setting);
+  });
+  return text;
 }
 
 }  // namespace
@@ -195,15 +220,7 @@ Settings FromControls(const GeneratorControls& c) {
   s.sigma = ParseReal(c.edSigma);
   s.exponent = c.rgExponent + 1;
   s.seed = c.spSeed;
-  const FamilySettings& f = c.families;
-  s.diagonalFraction = f.diagonalFraction;
-  s.diagonalWidth = f.diagonalWidth;
-  s.bitProbability = f.bitProbability;
-  s.bitDigits = f.bitDigits;
-  s.clusters = f.clusters;
-  s.clusterSigma = f.clusterSigma;
-  s.parcelSplit = f.parcelSplit;
-  s.parcelDither = f.parcelDither;
+  ForEachFamilyField([&](const auto& field) { s.*field.setting = c.families.*field.family; });
   return s;
 }
 
