@@ -10,7 +10,6 @@
 
 #include "generator/box_stream.h"
 #include "generator/box_table.h"
-#include "generator/dataset_writer.h"
 #include "generator/families.h"
 #include "generator/output_file.h"
 #include "generator/random_source.h"
