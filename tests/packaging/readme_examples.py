@@ -35,6 +35,7 @@ with tempfile.TemporaryDirectory() as prefix:
         "cpp": lambda code: ["sh", "-eu", "-c",
                              'cat > example.cpp <<"END_OF_EXAMPLE"\n' + code + "END_OF_EXAMPLE\n"
                              "c++ -std=c++20 -O2 example.cpp $(pkg-config --cflags --libs pelmora)"
+                             " -Wl,-rpath,$(pkg-config --variable=libdir pelmora)"
                              " -o example\n./example"],
         "python": lambda code: [python, "-c", code],
     }
