@@ -78,7 +78,8 @@ Keyword Triple(std::string name, std::array<int32_t, 3> Settings::*field) {
             const auto items = py::reinterpret_borrow<py::sequence>(v);
             std::string shown;
             for (size_t i = 0; i < items.size(); ++i) {
-              shown += (i > 0 ? "," : "") + std::string(py::str(items[i]));
+              if (i > 0) shown += ',';
+              shown += std::string(py::str(items[i]));
             }
             if (items.size() < 1 || items.size() > 3) {
               throw py::value_error(ExpectedMessage(option, shown));
