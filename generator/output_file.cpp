@@ -34,11 +34,12 @@ std::string Reason(int error) {
 
 struct CleanupSlot {
   std::atomic<int> state{0};  // SignalCleanup's kFree, kFilling, kReady
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 constexpr int kCleanupSlots = 64;
-// Constant-initialized, so the handler may read it at any time.
-CleanupSlot cleanupSlots[kCleanupSlots];
+// Constant-initialized (all zero, so it costs no memory until a slot is used), and the handler
+// may read it at any time.
+constinit CleanupSlot cleanupSlots[kCleanupSlots];
 
 class SignalCleanup {
  public:
