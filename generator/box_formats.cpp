@@ -253,9 +253,12 @@ Box BoxOf(const BoxRecord& record) {
 }
 
 bool FormattingConsumer::Accept(int64_t first, std::span<const Box> boxes) {
-  buffer_.resize(boxes.size() * formatter_.MaxBoxBytes());
-  const char* end = formatter_.Format(first, boxes, buffer_.data());
-  output_.Write(std::string_view(buffer_.data(), static_cast<size_t>(end - buffer_.data())));
+  if (const size_t needed = boxes.size() * formatter_.MaxBoxBytes(); needed > capacity_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(needed);
+    capacity_ = needed;
+  }
+  const char* end = formatter_.Format(first, boxes, buffer_.get());
+  output_.Write(std::string_view(buffer_.get(), static_cast<size_t>(end - buffer_.get())));
   return output_.status().ok();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -68,7 +69,10 @@ class FormattingConsumer final : public BoxConsumer {
  private:
   const BoxFormatter& formatter_;
   Output& output_;
-  std::string buffer_;
+  // Room for the longest text of a block. Left uninitialized: a block's text fills a third of
+  // it or less, and the pages never written are never touched.
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
 };
 
 // CSV and WKT of table entries 1..count, through a writer: Head, the boxes, Tail.
