@@ -47,6 +47,12 @@ pid_t Start(const fs::path& folder, const std::vector<std::string>& arguments,
   if (out < 0 || err < 0) _exit(121);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
+  // The run starts with the signals' default actions, whatever this test inherited (nohup
+  // leaves SIGHUP ignored, and an ignored signal stays ignored across exec).
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   if (fileSizeLimit > 0) {
     rlimit limit{fileSizeLimit, fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
