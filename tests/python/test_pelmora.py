@@ -141,6 +141,21 @@ def test_the_interpreter_lock_is_released_while_generating():
     assert here - times["c_call"] < times["c_return"] - here
 
 
+def test_an_array_larger_than_memory_raises_memory_error():
+    # In a process that may map 2 GiB at most, the 2.4 GB array of 10^8 boxes cannot be had.
+    script = """
+import resource, pelmora
+resource.setrlimit(resource.RLIMIT_AS, (2 << 30, 2 << 30))
+try:
+    pelmora.generate(boxes=10**8)
+except MemoryError as error:
+    print("MemoryError:", error)
+"""
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.startswith("MemoryError:") and "(100000000, 6)" in result.stdout
+
+
 def test_the_array_owns_its_memory():
     boxes = pelmora.generate(boxes=1000)
     assert boxes.base is None and boxes.flags.owndata  # its own memory, no view of a copy
