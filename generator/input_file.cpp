@@ -53,6 +53,10 @@ class DescriptorInput final : public Input {
 }  // namespace
 
 std::unique_ptr<Input> OpenInputFile(const std::string& name) {
+  // The system would take the name as ending at its first NUL byte and read another file.
+  if (name.find('\0') != std::string::npos) {
+    return std::make_unique<DescriptorInput>(name, -1, EINVAL);
+  }
   const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return std::make_unique<DescriptorInput>(name, -1, errno);
   struct stat info {};

@@ -25,8 +25,8 @@ class Input {
 };
 
 // The file name, for reading: a regular file, a pipe or a character device. A folder, a missing
-// file or one that may not be read fails on the first Read with a message naming the file. Never
-// null.
+// file, one that may not be read, or a name holding a NUL byte fails on the first Read with a
+// message naming the file. Never null.
 std::unique_ptr<Input> OpenInputFile(const std::string& name);
 
 // The bytes of text, which must outlive the input.

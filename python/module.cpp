@@ -228,9 +228,13 @@ py::array_t<int32_t> PyGenerate(const py::args& args, const py::kwargs& kwargs) 
   return array;
 }
 
-// A path as str or os.PathLike.
+// A path as str, bytes or os.PathLike, in the bytes the system takes (os.fsencode: a name that
+// is not valid UTF-8 comes back as it was listed). A NUL byte is refused as Python's open() does.
 std::string PathOf(py::handle path) {
-  return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+  const py::bytes encoded = py::module_::import("os").attr("fsencode")(path);
+  std::string name = encoded;
+  if (name.find('\0') != std::string::npos) throw py::value_error("embedded null byte");
+  return name;
 }
 
 py::dict PyReadSettings(py::handle path) {

@@ -24,10 +24,13 @@ std::string Csv(const std::vector<Box>& boxes, int32_t dimension) {
   csv += "\n";
   for (size_t i = 0; i < boxes.size(); ++i) {
     csv += std::to_string(i + 1);
-    for (int32_t axis = 0; axis < dimension; ++axis)
-      csv += "," + std::to_string(boxes[i].low[axis]);
-    for (int32_t axis = 0; axis < dimension; ++axis)
-      csv += "," + std::to_string(boxes[i].high[axis]);
+    // A piece at a time: GCC 12 warns of an overlap in "," + std::to_string(...), a false alarm.
+    for (const auto* corner : {boxes[i].low, boxes[i].high}) {
+      for (int32_t axis = 0; axis < dimension; ++axis) {
+        csv += ',';
+        csv += std::to_string(corner[axis]);
+      }
+    }
     csv += "\n";
   }
   return csv;
@@ -318,6 +321,22 @@ TEST(LibraryTest, VerifiesAsPelmoraGenDoes) {
     EXPECT_EQ(verification.message + "\n", gen.out);
   }
   EXPECT_FALSE(VerifyFile(folder.File("missing.txt")).identical);
+}
+
+// The system would end a name at its first NUL byte: such a name never reads the file its first
+// part names.
+TEST(LibraryTest, NamesHoldingANulByteAreRefused) {
+  TempFolder folder;
+  ASSERT_EQ(RunGen(folder, "-q -o data.txt -n 5").status, 0);
+  const std::string name = folder.File("data.txt") + std::string(1, '\0') + "more";
+  Settings settings;
+  const Status read = ReadSettings(name, &settings);
+  EXPECT_EQ(read.message(),
+            "Cannot read '" + folder.File("data.txt") + "\\x00more': Invalid argument");
+  EXPECT_EQ(settings.boxes, Settings().boxes);
+  const FileVerification verification = VerifyFile(name);
+  EXPECT_FALSE(verification.identical);
+  EXPECT_EQ(verification.message, read.message());
 }
 
 }  // namespace

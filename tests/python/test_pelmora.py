@@ -296,6 +296,24 @@ def test_verify_says_what_pelmora_gen_says(tmp_path):
     assert not identical and "No such file" in message
 
 
+def test_paths_are_taken_as_open_takes_them(tmp_path):
+    # A name that is not UTF-8, given as bytes, as str (the surrogates os.listdir gives) and as a
+    # path object: the same file, and the same words as pelmora-gen's.
+    folder = os.fsencode(tmp_path)
+    name = folder + b"/caf\xe9.txt"
+    assert subprocess.run([GEN, "-q", "-d", "2", "-n", "40", "-s", "6", "-o", name]).returncode == 0
+    said = subprocess.run([GEN, "--verify", name], capture_output=True).stdout.decode().rstrip("\n")
+    for path in [name, os.fsdecode(name), tmp_path / os.fsdecode(b"caf\xe9.txt")]:
+        assert pelmora.read_settings(path)["boxes"] == 40
+        assert pelmora.verify(path) == (True, said)
+    # A NUL byte would end the name early, at a file that exists: refused, as open() refuses it.
+    (tmp_path / "a").write_bytes((tmp_path / os.fsdecode(b"caf\xe9.txt")).read_bytes())
+    for path in [str(tmp_path / "a") + "\0b", folder + b"/a\0b"]:
+        for function in (pelmora.read_settings, pelmora.verify):
+            with pytest.raises(ValueError, match="embedded null byte"):
+                function(path)
+
+
 def test_every_function_is_documented():
     assert pelmora.__doc__
     assert pelmora.generate.__doc__.startswith(
