@@ -84,14 +84,12 @@ StreamResult RunAttempts(const BoxRecipe& recipe, BoxConsumer& consumer,
     bool accepted = draw(counter, low, extent);
     for (int32_t axis = 0; axis < dimension && accepted; ++axis) {
       high[axis] = low[axis] + extent[axis];
-    }
-    if (accepted && dimension == 3) {
       // A 3D box reaching past the world is moved back against its upper bound, extent kept.
-      for (int32_t axis = 0; axis < 3; ++axis) {
-        if (high[axis] > recipe.world[axis]) {
-          low[axis] -= high[axis] - recipe.world[axis];
-          high[axis] = recipe.world[axis];
-        }
+      // (Without a branch: it is taken or not at random.)
+      if (dimension == 3) {
+        const int64_t over = std::max<int64_t>(high[axis] - recipe.world[axis], 0);
+        low[axis] -= over;
+        high[axis] -= over;
       }
     }
     for (int32_t axis = 0; axis < dimension; ++axis) {
@@ -246,7 +244,7 @@ class GaussAhead {
     PolarPoint points[3];
     int32_t extents[3] = {0, 0, 0};
   };
-  GaussAhead(const BoxRecipe& recipe, const CoordinateLaw (&extents)[3])
+  GaussAhead(const BoxRecipe& recipe, const UniformLaw (&extents)[3])
       : recipe_(recipe), extents_(extents) {}
 
   void DrawAhead(RandomSource& random, Draws& draws) const {
@@ -269,7 +267,7 @@ class GaussAhead {
 
  private:
   const BoxRecipe& recipe_;
-  const CoordinateLaw (&extents_)[3];
+  const UniformLaw (&extents_)[3];
 };
 
 // A point family's attempts with fixed sizes: the point's draws alone.
@@ -311,12 +309,11 @@ StreamResult StreamBoxes(const BoxRecipe& recipe, RandomSource& random, BoxConsu
                          const AttemptLimits& limits, int workers) {
   const int32_t dimension = recipe.dimension;
   if (recipe.kind == kParcel) return StreamParcel(recipe, random, consumer);
-  const CoordinateLaw extents[3] = {CoordinateLaw(kUniform, recipe.high[0], 0.0f, 0.0f),
-                                    CoordinateLaw(kUniform, recipe.high[1], 0.0f, 0.0f),
-                                    CoordinateLaw(kUniform, recipe.high[2], 0.0f, 0.0f)};
-  const auto drawExtents = [&](int64_t extent[3]) {
+  const UniformLaw extents[3] = {UniformLaw(recipe.high[0]), UniformLaw(recipe.high[1]),
+                                 UniformLaw(recipe.high[2])};
+  const auto drawExtents = [&](RandomSource& source, int64_t extent[3]) {
     for (int32_t axis = 0; axis < dimension; ++axis) {
-      extent[axis] = recipe.variableSize ? extents[axis].Draw(random) : recipe.high[axis];
+      extent[axis] = recipe.variableSize ? extents[axis].Draw(source) : recipe.high[axis];
     }
   };
 
@@ -334,12 +331,29 @@ StreamResult StreamBoxes(const BoxRecipe& recipe, RandomSource& random, BoxConsu
       int32_t corner[3] = {0, 0, 0};
       if (!family.Draw(random, recipe.world, corner)) return false;
       for (int32_t axis = 0; axis < dimension; ++axis) low[axis] = corner[axis];
-      drawExtents(extent);
+      drawExtents(random, extent);
       return true;
     });
   }
 
-  // One law per axis; equal world sizes share theirs (the skewed law is costly to build).
+  // A position law per axis. The attempt's draws come from a copy of the source, which the
+  // compiler can keep in a register when every draw is inline (the uniform law's are).
+  const auto drawFrom = [&](const auto& positions) {
+    return RunAttempts(recipe, consumer, limits, [&](int64_t, int64_t low[3], int64_t extent[3]) {
+      RandomSource source = random;
+      for (int32_t axis = 0; axis < dimension; ++axis) low[axis] = positions[axis]->Draw(source);
+      drawExtents(source, extent);
+      random = source;
+      return true;
+    });
+  };
+  if (recipe.kind == kUniform) {
+    const UniformLaw laws[3] = {UniformLaw(recipe.world[0]), UniformLaw(recipe.world[1]),
+                                UniformLaw(recipe.world[2])};
+    const UniformLaw* positions[3] = {&laws[0], &laws[1], &laws[2]};
+    return drawFrom(positions);
+  }
+  // Equal world sizes share their law (the skewed law is costly to build).
   std::optional<CoordinateLaw> laws[3];
   const CoordinateLaw* positions[3] = {nullptr, nullptr, nullptr};
   for (int32_t axis = 0; axis < dimension; ++axis) {
@@ -351,11 +365,7 @@ StreamResult StreamBoxes(const BoxRecipe& recipe, RandomSource& random, BoxConsu
       positions[axis] = &*laws[axis];
     }
   }
-  return RunAttempts(recipe, consumer, limits, [&](int64_t, int64_t low[3], int64_t extent[3]) {
-    for (int32_t axis = 0; axis < dimension; ++axis) low[axis] = positions[axis]->Draw(random);
-    drawExtents(extent);
-    return true;
-  });
+  return drawFrom(positions);
 }
 
 }  // namespace pelmora

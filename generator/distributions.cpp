@@ -183,15 +183,12 @@ int32_t SkewedInt(RandomSource& random, int32_t p, float n) {
 }
 
 CoordinateLaw::CoordinateLaw(int32_t kind, int32_t n, float param1, float param2)
-    : kind_(kind), n_(n), param1_(param1), param2_(param2) {
+    : kind_(kind), n_(n), param1_(param1), param2_(param2), uniform_(n) {
   if (kind_ == kSkewed) skewed_.emplace(TruncToInt(param1_), static_cast<float>(n_));
 }
 
-int32_t CoordinateLaw::Draw(RandomSource& random) const {
+int32_t CoordinateLaw::DrawOther(RandomSource& random) const {
   switch (kind_) {
-    case kUniform:
-      if (n_ == 0) return 1;
-      return WrapAdd(random.Below(n_), 1);
     case kGauss:
       return ClampGaussian(GaussianInt(random, param1_, param2_), n_);
     case kSkewed:

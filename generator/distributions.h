@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "generator/numeric.h"
 #include "generator/random_source.h"
 
 namespace pelmora {
@@ -102,8 +103,34 @@ class SkewedLaw {
 // Builds the law anew; a run that draws often keeps a SkewedLaw or CoordinateLaw instead.
 int32_t SkewedInt(RandomSource& random, int32_t p, float n);
 
+// The uniform law, Below(n) + 1: 1..n, and 1 for n = 0 without a draw. Inline, since most runs
+// draw every coordinate and extent from it, and without a division: the remainder is computed
+// as Lemire, Kaser and Kurz show ("Faster remainder by direct computation", 2019), exact for
+// every 32-bit dividend and divisor.
+class UniformLaw {
+ public:
+  explicit UniformLaw(int32_t n)
+      : n_(n),
+        divisor_(n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n)),
+        scale_(divisor_ == 0 ? 0 : UINT64_MAX / divisor_ + 1) {}
+
+  int32_t Draw(RandomSource& random) const {
+    if (n_ == 0) return 1;
+    // Below's Next31 % n has the sign of the draw, which is never negative: the remainder of |n|.
+    __extension__ typedef unsigned __int128 U128;
+    const uint64_t fraction = scale_ * static_cast<uint32_t>(random.Next31());
+    const auto below = static_cast<int32_t>((static_cast<U128>(fraction) * divisor_) >> 64);
+    return WrapAdd(below, 1);
+  }
+
+ private:
+  int32_t n_;
+  uint32_t divisor_;  // |n|
+  uint64_t scale_;    // 2^64 / divisor_ rounded up, mod 2^64
+};
+
 // One coordinate law (kind, n, param1, param2) with what it can compute ahead:
-//   kind 0: Below(n) + 1, 1..n; 1 for n = 0 without a draw;
+//   kind 0: UniformLaw(n);
 //   kind 1: GaussianInt(param1, param2) clamped into 1..n;
 //   kind 2: SkewedInt(TruncToInt(param1), n as a single), not clamped;
 //   other : 0 without a draw.
@@ -111,13 +138,18 @@ class CoordinateLaw {
  public:
   CoordinateLaw(int32_t kind, int32_t n, float param1, float param2);
 
-  int32_t Draw(RandomSource& random) const;
+  int32_t Draw(RandomSource& random) const {
+    return kind_ == kUniform ? uniform_.Draw(random) : DrawOther(random);
+  }
 
  private:
+  int32_t DrawOther(RandomSource& random) const;
+
   int32_t kind_;
   int32_t n_;
   float param1_;
   float param2_;
+  UniformLaw uniform_;
   std::optional<SkewedLaw> skewed_;  // for kind 2 only
 };
 

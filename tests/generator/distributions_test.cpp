@@ -301,6 +301,41 @@ TEST(DrawCoordinateTest, UniformSequenceAndKindsWithoutDraws) {
   EXPECT_EQ(random.StateHigh, before.StateHigh);
 }
 
+// The uniform law computes Below's remainder without a division: the same value for every
+// divisor, including the extremes and the negative ones, at the draws where a remainder turns
+// (0, the divisor's multiples and their neighbours, the largest draw) and at random draws.
+TEST(UniformLawTest, GivesBelowPlusOneForEveryDivisorAndDraw) {
+  const int32_t divisors[] = {
+      1,          2,          3,     7,     10,     20,          50,
+      700,        4096,       65535, 99999, 100000, 1 << 30,     (1 << 30) + 1,
+      2147483646, 2147483647, -1,    -3,    -700,   -2147483647, INT32_MIN};
+  RandomSource draws(12345);
+  for (const int32_t n : divisors) {
+    SCOPED_TRACE(n);
+    const UniformLaw law(n);
+    const int64_t d = n < 0 ? -static_cast<int64_t>(n) : n;
+    std::vector<int64_t> chosen = {0, 1, 2147483647, 2147483646};
+    for (const int64_t k : {int64_t{1}, int64_t{2}, int64_t{1000}, 2147483647 / d}) {
+      for (const int64_t delta : {-1, 0, 1}) chosen.push_back(k * d + delta);
+    }
+    for (int i = 0; i < 2000; ++i) chosen.push_back(draws.Next31());
+    for (const int64_t r : chosen) {
+      if (r < 0 || r > 2147483647) continue;
+      RandomSource a;
+      ForceNextNext31(a, static_cast<int32_t>(r));
+      RandomSource b = a;
+      ASSERT_EQ(law.Draw(a), WrapAdd(b.Below(n), 1)) << "draw " << r;
+      ASSERT_EQ(a.StateLow, b.StateLow);
+      ASSERT_EQ(a.StateHigh, b.StateHigh);
+    }
+  }
+  // n = 0 gives 1 without a draw.
+  RandomSource random(3);
+  const RandomSource before = random;
+  EXPECT_EQ(UniformLaw(0).Draw(random), 1);
+  EXPECT_EQ(random.StateLow, before.StateLow);
+}
+
 TEST(DrawCoordinateTest, GaussTailsCollectAtBothEnds) {
   // Far below the world: every value is 1. Far above: every value is n. Between 2^31 and 2^63,
   // the truncation wraps first: 3e9 wraps to a negative number and so gives 1.
