@@ -311,15 +311,15 @@ made, and the array owns its memory.)";
 
 constexpr const char* kReadSettingsDoc = R"(read_settings(path) -> dict
 
-The settings recorded in the header of the dataset file at path, as a dict that
-generate(**settings) accepts: generate() then makes the file's boxes. Raises
-ValueError naming the file, and the header line or setting, when they cannot be read
-or used.)";
+The settings recorded in the header of the dataset file at path (a str, bytes or
+path object, as for open()), as a dict that generate(**settings) accepts: generate()
+then makes the file's boxes. Raises ValueError naming the file, and the header line
+or setting, when they cannot be read or used.)";
 
 constexpr const char* kVerifyDoc = R"(verify(path) -> (bool, str)
 
-Regenerate the dataset that the header of the file at path describes and compare it
-with the file, byte for byte. Returns (identical, message), where message is what
+Regenerate the dataset that the header of the file at path (a str, bytes or path
+object) describes and compare it with the file, byte for byte. Returns (identical, message), where message is what
 `pelmora-gen --verify path` says: "path: identical", the first line that differs, that
 the file is truncated, or why it cannot be read. Writes nothing.)";
 
