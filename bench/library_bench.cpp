@@ -1,8 +1,9 @@
 // The library's generation as a program calling it sees it: boxes per second through the
-// per-box callback and into a std::vector, no text formatted.
+// per-box callback, in blocks and into a std::vector, no text formatted.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "pelmora/generate.h"
@@ -36,6 +37,24 @@ BENCHMARK(BM_GenerateCallback)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GenerateBlocks(benchmark::State& state) {
+  const Settings settings = BenchSettings(state);
+  for (auto _ : state) {
+    int64_t sum = 0;
+    const Status status = GenerateBlocks(settings, [&sum](int64_t, std::span<const Box> boxes) {
+      for (const Box& box : boxes) sum += box.low[0];
+      return true;
+    });
+    if (!status.ok()) state.SkipWithError(status.message().c_str());
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * settings.boxes);
+}
+BENCHMARK(BM_GenerateBlocks)
+    ->ArgNames({"boxes", "dist"})
+    ->Args({100000, 0})
     ->Unit(benchmark::kMillisecond);
 
 void BM_GenerateBoxes(benchmark::State& state) {

@@ -14,9 +14,9 @@ namespace pelmora {
 namespace {
 
 // Hands each box of the stream on to the caller's function.
-class CallbackConsumer final : public BoxConsumer {
+class EachBox final : public BoxConsumer {
  public:
-  explicit CallbackConsumer(const BoxCallback& callback) : callback_(callback) {}
+  explicit EachBox(const BoxCallback& callback) : callback_(callback) {}
   bool Accept(int64_t first, std::span<const Box> boxes) override {
     for (const Box& box : boxes) {
       if (!callback_(box)) {
@@ -34,22 +34,59 @@ class CallbackConsumer final : public BoxConsumer {
   int64_t stoppedAt_ = 0;
 };
 
-}  // namespace
+// Hands each block of the stream on to the caller's function.
+class EachBlock final : public BoxConsumer {
+ public:
+  explicit EachBlock(const BlockCallback& callback) : callback_(callback) {}
+  bool Accept(int64_t first, std::span<const Box> boxes) override {
+    if (callback_(first, boxes)) return true;
+    stoppedAfter_ = first + static_cast<int64_t>(boxes.size()) - 1;
+    return false;
+  }
+  int64_t stoppedAfter() const { return stoppedAfter_; }
 
-Status Generate(const Settings& settings, const BoxCallback& consumer) {
+ private:
+  const BlockCallback& callback_;
+  int64_t stoppedAfter_ = 0;
+};
+
+// The run of settings into consumer. *stopped tells whether the consumer stopped it, which the
+// caller words.
+Status Stream(const Settings& settings, BoxConsumer& consumer, bool* stopped) {
+  *stopped = false;
   if (Status valid = Validate(settings); !valid.ok()) return valid;
   const PlanOutcome planned = PlanRun(ToControls(settings), 0);
   if (!planned.plan) return Status::Error(planned.failure.message);
   RandomSource random(static_cast<uint32_t>(planned.plan->seed));
-  CallbackConsumer callback(consumer);
   // As in pelmora-gen, a second core takes a share of the arithmetic that draws nothing; the
-  // callback is still called on this thread only.
+  // consumer is still called on this thread only.
   const int workers = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   const StreamResult stream =
-      StreamBoxes(planned.plan->recipe, random, callback, AttemptLimits(), workers);
+      StreamBoxes(planned.plan->recipe, random, consumer, AttemptLimits(), workers);
   if (stream.end == StreamEnd::kAttemptLimit) return Status::Error(stream.message);
-  if (stream.end == StreamEnd::kStopped) {
-    return Status::Error("stopped by the consumer at box " + std::to_string(callback.stoppedAt()));
+  *stopped = stream.end == StreamEnd::kStopped;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status Generate(const Settings& settings, const BoxCallback& consumer) {
+  EachBox each(consumer);
+  bool stopped = false;
+  if (Status status = Stream(settings, each, &stopped); !status.ok()) return status;
+  if (stopped) {
+    return Status::Error("stopped by the consumer at box " + std::to_string(each.stoppedAt()));
+  }
+  return Status::Ok();
+}
+
+Status GenerateBlocks(const Settings& settings, const BlockCallback& consumer) {
+  EachBlock each(consumer);
+  bool stopped = false;
+  if (Status status = Stream(settings, each, &stopped); !status.ok()) return status;
+  if (stopped) {
+    return Status::Error("stopped by the consumer after box " +
+                         std::to_string(each.stoppedAfter()));
   }
   return Status::Ok();
 }
@@ -66,8 +103,8 @@ Status GenerateBoxes(const Settings& settings, std::vector<Box>* boxes) {
                          std::to_string(sizeof(Box) * static_cast<size_t>(settings.boxes)) +
                          " bytes)");
   }
-  return Generate(settings, [boxes](const Box& box) {
-    boxes->push_back(box);
+  return GenerateBlocks(settings, [boxes](int64_t, std::span<const Box> block) {
+    boxes->insert(boxes->end(), block.begin(), block.end());
     return true;
   });
 }

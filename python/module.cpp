@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -210,11 +211,14 @@ py::array_t<int32_t> PyGenerate(const py::args& args, const py::kwargs& kwargs) 
   Status status;
   {
     py::gil_scoped_release released;
-    status = Generate(settings, [&](const Box& box) {
-      for (size_t axis = 0; axis < used; ++axis) next[axis] = box.low[axis];
-      for (size_t axis = 0; axis < used; ++axis) next[used + axis] = box.high[axis];
-      next += columns;
-      if (++sinceCheck == kBoxesBetweenSignalChecks) {
+    status = GenerateBlocks(settings, [&](int64_t, std::span<const Box> boxes) {
+      for (const Box& box : boxes) {
+        for (size_t axis = 0; axis < used; ++axis) next[axis] = box.low[axis];
+        for (size_t axis = 0; axis < used; ++axis) next[used + axis] = box.high[axis];
+        next += columns;
+      }
+      sinceCheck += static_cast<int64_t>(boxes.size());
+      if (sinceCheck >= kBoxesBetweenSignalChecks) {
         sinceCheck = 0;
         py::gil_scoped_acquire held;
         interrupted = PyErr_CheckSignals() != 0;

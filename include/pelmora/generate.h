@@ -2,7 +2,9 @@
 // file that pelmora-gen writes with the same settings.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "pelmora/box.h"
@@ -22,6 +24,15 @@ using BoxCallback = std::function<bool(const Box& box)>;
 // run shares the arithmetic that draws nothing (Gauss and family points) with a second thread of
 // its own. Uses no state but its own: runs on several threads at once are independent.
 Status Generate(const Settings& settings, const BoxCallback& consumer);
+
+// Called with the boxes in blocks of up to a few thousand, in order: boxes[0] is box number
+// first (1 for the first block). Returning false stops the run after that block.
+using BlockCallback = std::function<bool(int64_t first, std::span<const Box> boxes)>;
+
+// As Generate, for a consumer that takes the boxes a block at a time (copies them into its own
+// storage, say) rather than one call per box; "stopped by the consumer after box N" when it
+// returned false, N being the block's last box.
+Status GenerateBlocks(const Settings& settings, const BlockCallback& consumer);
 
 // As Generate, into *boxes (cleared first; on failure it holds the boxes made before it). The
 // vector is reserved whole before the run; a count whose boxes do not fit in memory fails

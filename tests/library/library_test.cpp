@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,49 @@ TEST(LibraryTest, ConsumerStopsTheRun) {
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0], (Box{{250, 105, 30}, {270, 125, 50}}));
   EXPECT_EQ(seen[2], (Box{{657, 435, 30}, {677, 455, 50}}));
+}
+
+// One box at a time, in blocks and into a vector: the same boxes, numbered without a gap, over
+// runs of several blocks; a block consumer that stops ends the run after its block.
+TEST(LibraryTest, BoxesOneAtATimeAndInBlocksAreTheSame) {
+  Settings gauss;
+  gauss.distribution = Distribution::kGauss;
+  gauss.boxes = 20000;
+  Settings uniform;
+  uniform.dimension = 2;
+  uniform.variable = true;
+  uniform.boxes = 9999;
+  for (const Settings& settings : {gauss, uniform}) {
+    std::vector<Box> one;
+    ASSERT_TRUE(Generate(settings, [&one](const Box& box) {
+                  one.push_back(box);
+                  return true;
+                }).ok());
+    std::vector<Box> blocks;
+    int calls = 0;
+    ASSERT_TRUE(GenerateBlocks(settings, [&](int64_t first, std::span<const Box> boxes) {
+                  EXPECT_EQ(first, static_cast<int64_t>(blocks.size()) + 1);
+                  EXPECT_FALSE(boxes.empty());
+                  blocks.insert(blocks.end(), boxes.begin(), boxes.end());
+                  ++calls;
+                  return true;
+                }).ok());
+    EXPECT_GT(calls, 1);
+    std::vector<Box> vector;
+    ASSERT_TRUE(GenerateBoxes(settings, &vector).ok());
+    ASSERT_EQ(one.size(), static_cast<size_t>(settings.boxes));
+    EXPECT_TRUE(one == blocks);
+    EXPECT_TRUE(one == vector);
+
+    int64_t seen = 0;
+    calls = 0;
+    const Status stopped = GenerateBlocks(settings, [&](int64_t, std::span<const Box> boxes) {
+      seen += static_cast<int64_t>(boxes.size());
+      return ++calls < 2;
+    });
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(stopped.message(), "stopped by the consumer after box " + std::to_string(seen));
+  }
 }
 
 // A run whose boxes cannot be placed fails with the run's message, as pelmora-gen's does.

@@ -1,5 +1,6 @@
 """The Python module against pelmora-gen: the same boxes, the same messages, the same verdicts.
 Run by ctest with the module's build folder on PYTHONPATH and PELMORA_GEN naming pelmora-gen."""
+import _thread
 import io
 import os
 import re
@@ -139,6 +140,28 @@ def test_the_interpreter_lock_is_released_while_generating():
     worker.join()
     assert returned.is_set()
     assert here - times["c_call"] < times["c_return"] - here
+
+
+def test_ctrl_c_stops_a_long_call():
+    # Ctrl+C (SIGINT, here simulated a moment into the call) ends generate() itself with
+    # KeyboardInterrupt: the call ends with an exception, rather than completing its run (some
+    # seconds) before Python sees the signal.
+    events = []
+
+    def watch(frame, event, arg):
+        if arg is pelmora.generate:
+            events.append(event)
+
+    timer = threading.Timer(0.2, _thread.interrupt_main)
+    timer.start()
+    sys.setprofile(watch)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            pelmora.generate(dimension=1, boxes=200_000_000)
+    finally:
+        sys.setprofile(None)
+        timer.cancel()
+    assert events == ["c_call", "c_exception"]
 
 
 def test_an_array_larger_than_memory_raises_memory_error():
