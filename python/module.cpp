@@ -265,20 +265,19 @@ py::tuple PyVerify(py::handle path) {
   return py::make_tuple(verification.identical, verification.message);
 }
 
-// "generate(dimension=3, world=(700, 700, 50), ...)" from the keywords and the defaults.
+// A docstring that opens with "name($module, /, ...)" and a line "--" gives the function its
+// signature for inspect.signature(), help() and editors; __doc__ is what follows.
+// "generate($module, /, dimension=3, world=(700, 700, 50), ...)" from the keywords and defaults.
 std::string GenerateSignature() {
   const Settings defaults;
-  std::string signature = "generate(";
+  std::string signature = "generate($module, /";
   for (const Keyword& keyword : Keywords()) {
-    if (signature.back() != '(') signature += ", ";
-    signature += keyword.name + "=" + std::string(py::repr(keyword.get(defaults)));
+    signature += ", " + keyword.name + "=" + std::string(py::repr(keyword.get(defaults)));
   }
-  return signature + ") -> numpy.ndarray";
+  return signature + ")\n--\n\n";
 }
 
-constexpr const char* kGenerateDoc = R"(
-
-Generate the boxes of a dataset in memory: the same boxes, in the same order, as
+constexpr const char* kGenerateDoc = R"(Generate the boxes of a dataset in memory: the same boxes, in the same order, as
 `pelmora-gen --format csv` makes with the same settings.
 
 Returns a NumPy int32 array of shape (boxes, 2 * dimension) whose columns are
@@ -313,19 +312,22 @@ Settings that pelmora-gen refuses raise ValueError with its message; so does a r
 that cannot place its boxes. The interpreter lock is released while the boxes are
 made, and the array owns its memory.)";
 
-constexpr const char* kReadSettingsDoc = R"(read_settings(path) -> dict
+constexpr const char* kReadSettingsDoc = R"(read_settings($module, /, path)
+--
 
 The settings recorded in the header of the dataset file at path (a str, bytes or
 path object, as for open()), as a dict that generate(**settings) accepts: generate()
 then makes the file's boxes. Raises ValueError naming the file, and the header line
 or setting, when they cannot be read or used.)";
 
-constexpr const char* kVerifyDoc = R"(verify(path) -> (bool, str)
+constexpr const char* kVerifyDoc = R"(verify($module, /, path)
+--
 
 Regenerate the dataset that the header of the file at path (a str, bytes or path
-object) describes and compare it with the file, byte for byte. Returns (identical, message), where message is what
-`pelmora-gen --verify path` says: "path: identical", the first line that differs, that
-the file is truncated, or why it cannot be read. Writes nothing.)";
+object) describes and compare it with the file, byte for byte. Returns a tuple
+(identical, message), where message is what `pelmora-gen --verify path` says:
+"path: identical", the first line that differs, that the file is truncated, or why
+it cannot be read. Writes nothing.)";
 
 }  // namespace
 }  // namespace pelmora

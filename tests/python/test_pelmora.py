@@ -1,6 +1,7 @@
 """The Python module against pelmora-gen: the same boxes, the same messages, the same verdicts.
 Run by ctest with the module's build folder on PYTHONPATH and PELMORA_GEN naming pelmora-gen."""
 import _thread
+import inspect
 import io
 import os
 import re
@@ -337,13 +338,18 @@ def test_paths_are_taken_as_open_takes_them(tmp_path):
                 function(path)
 
 
-def test_every_function_is_documented():
+def test_every_function_is_documented_with_its_signature():
     assert pelmora.__doc__
-    assert pelmora.generate.__doc__.startswith(
-        "generate(dimension=3, world=(700, 700, 50), boxes=200, high=(20, 20, 20), "
-        "variable=False, allow_zero_size=False, distribution='uniform', mean=350.0, "
-        "sigma=100.0, exponent=1, seed=1, diagonal_fraction=0.5, diagonal_width=0.1, "
-        "bit_probability=0.2, bit_digits=10, clusters=10, cluster_sigma=0.02, parcel_split=0.2, "
-        "parcel_dither=0.2)")
+    # help(), inspect and editors see the parameters and defaults; they are generate()'s own.
+    signature = inspect.signature(pelmora.generate)
+    assert str(signature) == (
+        "(dimension=3, world=(700, 700, 50), boxes=200, high=(20, 20, 20), variable=False, "
+        "allow_zero_size=False, distribution='uniform', mean=350.0, sigma=100.0, exponent=1, "
+        "seed=1, diagonal_fraction=0.5, diagonal_width=0.1, bit_probability=0.2, bit_digits=10, "
+        "clusters=10, cluster_sigma=0.02, parcel_split=0.2, parcel_dither=0.2)")
+    defaults = {name: p.default for name, p in signature.parameters.items()}
+    np.testing.assert_array_equal(pelmora.generate(**defaults), pelmora.generate())
+    assert pelmora.generate.__doc__.startswith("Generate the boxes of a dataset in memory")
     for function in (pelmora.read_settings, pelmora.verify):
-        assert function.__doc__.startswith(function.__name__ + "(path)")
+        assert str(inspect.signature(function)) == "(path)"
+        assert len(function.__doc__) > 100
