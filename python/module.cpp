@@ -277,7 +277,8 @@ std::string GenerateSignature() {
   return signature + ")\n--\n\n";
 }
 
-constexpr const char* kGenerateDoc = R"(Generate the boxes of a dataset in memory: the same boxes, in the same order, as
+constexpr const char* kGenerateDoc =
+    R"(Generate the boxes of a dataset in memory: the same boxes, in the same order, as
 `pelmora-gen --format csv` makes with the same settings.
 
 Returns a NumPy int32 array of shape (boxes, 2 * dimension) whose columns are
