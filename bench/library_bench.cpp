@@ -19,18 +19,27 @@ Settings BenchSettings(const benchmark::State& state) {
   return settings;
 }
 
-void BM_GenerateCallback(benchmark::State& state) {
+// Boxes per second of run(settings), which makes the boxes and returns its status.
+template <typename Run>
+void MeasureRuns(benchmark::State& state, Run run) {
   const Settings settings = BenchSettings(state);
   for (auto _ : state) {
+    const Status status = run(settings);
+    if (!status.ok()) state.SkipWithError(status.message().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * settings.boxes);
+}
+
+void BM_GenerateCallback(benchmark::State& state) {
+  MeasureRuns(state, [](const Settings& settings) {
     int64_t sum = 0;
     const Status status = Generate(settings, [&sum](const Box& box) {
       sum += box.low[0];
       return true;
     });
-    if (!status.ok()) state.SkipWithError(status.message().c_str());
     benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * settings.boxes);
+    return status;
+  });
 }
 BENCHMARK(BM_GenerateCallback)
     ->ArgNames({"boxes", "dist"})
@@ -40,17 +49,15 @@ BENCHMARK(BM_GenerateCallback)
     ->Unit(benchmark::kMillisecond);
 
 void BM_GenerateBlocks(benchmark::State& state) {
-  const Settings settings = BenchSettings(state);
-  for (auto _ : state) {
+  MeasureRuns(state, [](const Settings& settings) {
     int64_t sum = 0;
     const Status status = GenerateBlocks(settings, [&sum](int64_t, std::span<const Box> boxes) {
       for (const Box& box : boxes) sum += box.low[0];
       return true;
     });
-    if (!status.ok()) state.SkipWithError(status.message().c_str());
     benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * settings.boxes);
+    return status;
+  });
 }
 BENCHMARK(BM_GenerateBlocks)
     ->ArgNames({"boxes", "dist"})
@@ -58,14 +65,12 @@ BENCHMARK(BM_GenerateBlocks)
     ->Unit(benchmark::kMillisecond);
 
 void BM_GenerateBoxes(benchmark::State& state) {
-  const Settings settings = BenchSettings(state);
   std::vector<Box> boxes;
-  for (auto _ : state) {
+  MeasureRuns(state, [&boxes](const Settings& settings) {
     const Status status = GenerateBoxes(settings, &boxes);
-    if (!status.ok()) state.SkipWithError(status.message().c_str());
     benchmark::DoNotOptimize(boxes.data());
-  }
-  state.SetItemsProcessed(state.iterations() * settings.boxes);
+    return status;
+  });
 }
 BENCHMARK(BM_GenerateBoxes)
     ->ArgNames({"boxes", "dist"})
