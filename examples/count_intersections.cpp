@@ -3,14 +3,26 @@
 //   count_intersections [BOXES]    (BOXES defaults to 1000000)
 #include <pelmora/pelmora.h>
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
   pelmora::Settings settings;  // pelmora-gen's defaults: 3D, world 700 x 700 x 50, seed 1
-  settings.boxes = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  settings.boxes = 1000000;
   settings.variable = true;
+  if (argc > 1) {
+    // The library checks the count's range; here it need only be a whole number.
+    const std::string_view text = argv[1];
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), settings.boxes);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      std::fprintf(stderr, "count_intersections: BOXES must be a whole number, got '%s'\n",
+                   argv[1]);
+      return 2;
+    }
+  }
 
   std::vector<pelmora::Box> boxes;
   const pelmora::Status status = pelmora::GenerateBoxes(settings, &boxes);
