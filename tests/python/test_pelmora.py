@@ -148,13 +148,14 @@ def test_ctrl_c_stops_a_long_call():
     # KeyboardInterrupt: the call ends with an exception, rather than completing its run (some
     # seconds) before Python sees the signal.
     events = []
+    timer = threading.Timer(0.2, _thread.interrupt_main)
 
     def watch(frame, event, arg):
         if arg is pelmora.generate:
             events.append(event)
+            if event == "c_call":
+                timer.start()  # the moment counts from the call, however slow the machine
 
-    timer = threading.Timer(0.2, _thread.interrupt_main)
-    timer.start()
     sys.setprofile(watch)
     try:
         with pytest.raises(KeyboardInterrupt):
