@@ -13,8 +13,14 @@ namespace pelmora {
 
 namespace {
 
+// A consumer of the library's runs, which words the run's end when it stops it.
+class CallerConsumer : public BoxConsumer {
+ public:
+  virtual std::string StoppedMessage() const = 0;
+};
+
 // Hands each box of the stream on to the caller's function.
-class EachBox final : public BoxConsumer {
+class EachBox final : public CallerConsumer {
  public:
   explicit EachBox(const BoxCallback& callback) : callback_(callback) {}
   bool Accept(int64_t first, std::span<const Box> boxes) override {
@@ -27,7 +33,9 @@ class EachBox final : public BoxConsumer {
     }
     return true;
   }
-  int64_t stoppedAt() const { return stoppedAt_; }
+  std::string StoppedMessage() const override {
+    return "stopped by the consumer at box " + std::to_string(stoppedAt_);
+  }
 
  private:
   const BoxCallback& callback_;
@@ -35,7 +43,7 @@ class EachBox final : public BoxConsumer {
 };
 
 // Hands each block of the stream on to the caller's function.
-class EachBlock final : public BoxConsumer {
+class EachBlock final : public CallerConsumer {
  public:
   explicit EachBlock(const BlockCallback& callback) : callback_(callback) {}
   bool Accept(int64_t first, std::span<const Box> boxes) override {
@@ -43,17 +51,17 @@ class EachBlock final : public BoxConsumer {
     stoppedAfter_ = first + static_cast<int64_t>(boxes.size()) - 1;
     return false;
   }
-  int64_t stoppedAfter() const { return stoppedAfter_; }
+  std::string StoppedMessage() const override {
+    return "stopped by the consumer after box " + std::to_string(stoppedAfter_);
+  }
 
  private:
   const BlockCallback& callback_;
   int64_t stoppedAfter_ = 0;
 };
 
-// The run of settings into consumer. *stopped tells whether the consumer stopped it, which the
-// caller words.
-Status Stream(const Settings& settings, BoxConsumer& consumer, bool* stopped) {
-  *stopped = false;
+// The run of settings into consumer.
+Status Stream(const Settings& settings, CallerConsumer& consumer) {
   if (Status valid = Validate(settings); !valid.ok()) return valid;
   const PlanOutcome planned = PlanRun(ToControls(settings), 0);
   if (!planned.plan) return Status::Error(planned.failure.message);
@@ -64,7 +72,7 @@ Status Stream(const Settings& settings, BoxConsumer& consumer, bool* stopped) {
   const StreamResult stream =
       StreamBoxes(planned.plan->recipe, random, consumer, AttemptLimits(), workers);
   if (stream.end == StreamEnd::kAttemptLimit) return Status::Error(stream.message);
-  *stopped = stream.end == StreamEnd::kStopped;
+  if (stream.end == StreamEnd::kStopped) return Status::Error(consumer.StoppedMessage());
   return Status::Ok();
 }
 
@@ -72,23 +80,12 @@ Status Stream(const Settings& settings, BoxConsumer& consumer, bool* stopped) {
 
 Status Generate(const Settings& settings, const BoxCallback& consumer) {
   EachBox each(consumer);
-  bool stopped = false;
-  if (Status status = Stream(settings, each, &stopped); !status.ok()) return status;
-  if (stopped) {
-    return Status::Error("stopped by the consumer at box " + std::to_string(each.stoppedAt()));
-  }
-  return Status::Ok();
+  return Stream(settings, each);
 }
 
 Status GenerateBlocks(const Settings& settings, const BlockCallback& consumer) {
   EachBlock each(consumer);
-  bool stopped = false;
-  if (Status status = Stream(settings, each, &stopped); !status.ok()) return status;
-  if (stopped) {
-    return Status::Error("stopped by the consumer after box " +
-                         std::to_string(each.stoppedAfter()));
-  }
-  return Status::Ok();
+  return Stream(settings, each);
 }
 
 Status GenerateBoxes(const Settings& settings, std::vector<Box>* boxes) {
