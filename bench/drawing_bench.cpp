@@ -12,8 +12,8 @@
 
 #include "drawing/scene.h"
 #include "drawing/svg_canvas.h"
-#include "generator/generation_run.h"
-#include "generator/output_file.h"
+#include "window_run/generation_run.h"
+#include "files/output_file.h"
 #include "raster/painter_canvas.h"
 #include "raster/raster_canvas.h"
 

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "generator/distributions.h"
-#include "generator/families.h"
+#include "laws/distributions.h"
+#include "laws/families.h"
 
 namespace pelmora {
 namespace {

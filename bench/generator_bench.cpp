@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "generator/box_formats.h"
-#include "generator/box_stream.h"
-#include "generator/distributions.h"
-#include "generator/generation_run.h"
-#include "generator/stream_run.h"
+#include "formats/box_formats.h"
+#include "laws/box_stream.h"
+#include "laws/distributions.h"
+#include "window_run/generation_run.h"
+#include "run/stream_run.h"
 
 namespace pelmora {
 namespace {

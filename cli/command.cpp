@@ -14,14 +14,14 @@
 #include "cli/options.h"
 #include "cli/picture.h"
 #include "cli/progress_line.h"
-#include "generator/box_formats.h"
-#include "generator/compressed_output.h"
-#include "generator/dataset_header.h"
-#include "generator/dataset_verify.h"
-#include "generator/dataset_writer.h"
-#include "generator/generation_run.h"
-#include "generator/quoted.h"
-#include "generator/stream_run.h"
+#include "formats/box_formats.h"
+#include "files/compressed_output.h"
+#include "formats/dataset_header.h"
+#include "run/dataset_verify.h"
+#include "formats/dataset_writer.h"
+#include "run/run_services.h"
+#include "base/quoted.h"
+#include "run/stream_run.h"
 
 namespace pelmora {
 

@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "generator/families.h"
-#include "generator/quoted.h"
-#include "generator/setting_checks.h"
+#include "laws/families.h"
+#include "base/quoted.h"
+#include "settings/setting_checks.h"
 
 namespace pelmora {
 

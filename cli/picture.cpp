@@ -5,8 +5,8 @@
 
 #include "drawing/scene.h"
 #include "drawing/svg_canvas.h"
-#include "generator/output_file.h"
-#include "generator/quoted.h"
+#include "files/output_file.h"
+#include "base/quoted.h"
 #ifdef PELMORA_HAS_PNG
 #include "cli/picture_module.h"
 #endif

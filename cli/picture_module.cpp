@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "generator/quoted.h"
+#include "base/quoted.h"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 #include "drawing/box_faces.h"
 
-#include "generator/numeric.h"
+#include "numbers/numeric.h"
 
 namespace pelmora {
 

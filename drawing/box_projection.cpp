@@ -1,7 +1,7 @@
 #include "drawing/box_projection.h"
 
-#include "generator/extended_math.h"
-#include "generator/numeric.h"
+#include "numbers/extended_math.h"
+#include "numbers/numeric.h"
 
 namespace pelmora {
 

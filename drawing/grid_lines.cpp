@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "generator/numeric.h"
+#include "numbers/numeric.h"
 
 namespace pelmora {
 

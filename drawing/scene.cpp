@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "drawing/cover_mask.h"
-#include "generator/numeric.h"
+#include "numbers/numeric.h"
 
 namespace pelmora {
 

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "generator/dataset_header.h"
-#include "generator/dataset_verify.h"
-#include "generator/input_file.h"
-#include "generator/quoted.h"
-#include "library/settings_controls.h"
+#include "formats/dataset_header.h"
+#include "run/dataset_verify.h"
+#include "files/input_file.h"
+#include "base/quoted.h"
+#include "settings/settings_controls.h"
 
 namespace pelmora {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "generator/box_stream.h"
-#include "generator/generation_run.h"
-#include "library/settings_controls.h"
+#include "laws/box_stream.h"
+#include "run/run_services.h"
+#include "settings/settings_controls.h"
 
 namespace pelmora {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "library/settings_controls.h"
+#include "settings/settings_controls.h"
 #include "pelmora/dataset.h"
 #include "pelmora/generate.h"
 #include "pelmora/settings.h"

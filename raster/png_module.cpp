@@ -13,7 +13,7 @@
 
 #include "raster/painter_canvas.h"
 #include "raster/png_encoder.h"
-#include "raster/png_picture.h"
+#include "drawing/png_picture.h"
 #include "raster/raster_canvas.h"
 
 namespace pelmora {

@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 
 namespace pelmora {
 

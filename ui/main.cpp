@@ -1,7 +1,7 @@
 // pelmora: the window.
 #include <QStyleFactory>
 
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/unit1.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "generator/str_to_float.h"
+#include "numbers/str_to_float.h"
 #include "ui/application.h"
 
 namespace pelmora {

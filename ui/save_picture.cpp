@@ -4,7 +4,7 @@
 #include <string>
 
 #include "drawing/svg_canvas.h"
-#include "generator/output_file.h"
+#include "files/output_file.h"
 #include "raster/png_encoder.h"
 
 namespace pelmora {

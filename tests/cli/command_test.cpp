@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 #include "tests/cli/run_pelmora_gen.h"
 #include "tests/generator/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/extended.h"
+#include "numbers/extended.h"
 #include "tests/drawing/recording_canvas.h"
 
 namespace pelmora {

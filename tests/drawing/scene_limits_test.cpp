@@ -12,7 +12,7 @@
 
 #include "drawing/canvas.h"
 #include "drawing/scene.h"
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 
 namespace pelmora {
 namespace {

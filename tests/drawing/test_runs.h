@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "generator/generation_run.h"
-#include "generator/output_file.h"
+#include "window_run/generation_run.h"
+#include "files/output_file.h"
 
 namespace pelmora {
 

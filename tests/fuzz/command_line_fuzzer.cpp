@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "generator/setting_checks.h"
-#include "generator/str_to_float.h"
+#include "settings/setting_checks.h"
+#include "numbers/str_to_float.h"
 
 namespace pelmora {
 namespace {

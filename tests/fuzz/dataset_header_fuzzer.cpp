@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "generator/dataset_header.h"
-#include "generator/dataset_verify.h"
-#include "generator/generation_run.h"
+#include "formats/dataset_header.h"
+#include "run/dataset_verify.h"
+#include "window_run/generation_run.h"
 #include "tests/fuzz/slow_settings.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "generator/box_table.h"
-#include "generator/distributions.h"
-#include "generator/generation_run.h"
-#include "generator/str_to_float.h"
+#include "window_run/box_table.h"
+#include "laws/distributions.h"
+#include "window_run/generation_run.h"
+#include "numbers/str_to_float.h"
 
 namespace pelmora {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "generator/str_to_float.h"
+#include "numbers/str_to_float.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-#include "generator/box_formats.h"
+#include "formats/box_formats.h"
+#include "window_run/table_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/generation_run.h"
-#include "generator/numeric.h"
+#include "window_run/generation_run.h"
+#include "numbers/numeric.h"
 
 namespace pelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "generator/box_stream.h"
+#include "laws/box_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "generator/box_formats.h"
-#include "generator/generation_run.h"
-#include "generator/stream_run.h"
+#include "formats/box_formats.h"
+#include "window_run/generation_run.h"
+#include "window_run/table_formats.h"
+#include "run/stream_run.h"
 
 namespace pelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "generator/dataset_header.h"
+#include "formats/dataset_header.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "generator/dataset_verify.h"
-#include "generator/generation_run.h"
+#include "run/dataset_verify.h"
+#include "window_run/generation_run.h"
 
 namespace pelmora {
 namespace {

@@ -1,4 +1,4 @@
-#include "generator/dataset_writer.h"
+#include "formats/dataset_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "generator/distributions.h"
+#include "laws/distributions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "generator/extended_math.h"
-#include "generator/numeric.h"
+#include "numbers/extended_math.h"
+#include "numbers/numeric.h"
 #include "tests/generator/random_testing.h"
 
 namespace pelmora {

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "generator/soft_extended.h"
+#include "numbers/soft_extended.h"
 
 namespace pelmora {
 

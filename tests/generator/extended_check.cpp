@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "generator/extended_math.h"
+#include "numbers/extended_math.h"
 #include "tests/generator/extended_cases.h"
 #include "tests/generator/quad_reference.h"
 

@@ -1,4 +1,4 @@
-#include "generator/extended_math.h"
+#include "numbers/extended_math.h"
 
 #include <gtest/gtest.h>
 

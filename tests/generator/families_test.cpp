@@ -1,4 +1,4 @@
-#include "generator/families.h"
+#include "laws/families.h"
 
 #include <gtest/gtest.h>
 

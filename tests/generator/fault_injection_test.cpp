@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 #include "tests/generator/temp_folder.h"
 
 namespace pelmora {

@@ -1,4 +1,4 @@
-#include "generator/generation_run.h"
+#include "window_run/generation_run.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "generator/dataset_header.h"
-#include "generator/dataset_verify.h"
-#include "generator/generation_run.h"
+#include "formats/dataset_header.h"
+#include "run/dataset_verify.h"
+#include "window_run/generation_run.h"
 #include "tests/generator/temp_folder.h"
 
 namespace pelmora {

@@ -1,6 +1,6 @@
 // The output layer over the real file system: what each kind of name gets, and that a target is
 // replaced whole, keeps its mode, and leaves no temporary file behind.
-#include "generator/output_file.h"
+#include "files/output_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

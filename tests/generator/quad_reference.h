@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "generator/soft_extended.h"
+#include "numbers/soft_extended.h"
 
 namespace pelmora {
 

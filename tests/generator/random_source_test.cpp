@@ -1,11 +1,11 @@
-#include "generator/random_source.h"
+#include "numbers/random_source.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <vector>
 
-#include "generator/numeric.h"
+#include "numbers/numeric.h"
 #include "tests/generator/random_testing.h"
 
 namespace pelmora {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "generator/random_source.h"
+#include "numbers/random_source.h"
 
 namespace pelmora {
 

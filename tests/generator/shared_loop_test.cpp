@@ -1,4 +1,4 @@
-#include "generator/shared_loop.h"
+#include "laws/shared_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "generator/soft_extended.h"
+#include "numbers/soft_extended.h"
 
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
 
-#include "generator/extended.h"
+#include "numbers/extended.h"
 #include "tests/generator/extended_cases.h"
 
 namespace pelmora {

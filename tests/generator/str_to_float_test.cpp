@@ -1,4 +1,4 @@
-#include "generator/str_to_float.h"
+#include "numbers/str_to_float.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,12 @@ if [ "$window" = yes ]; then
   [ -s "$picture/p.png" ] || fail "installed pelmora-gen wrote no PNG"
   rm -rf "$picture"
 fi
+# The installed library is the generator's core: the window's run and its box table stay out.
+library=$(ls "$prefix"/lib*/libpelmora.a "$prefix"/lib*/libpelmora.so 2>/dev/null | head -n 1)
+[ -n "$library" ] || fail "libpelmora missing"
+window_state=$(nm -C "$library" | grep -E 'BoxTable|SceneSettings|GeneratorState|GenerateDataset|SetBoxCorners' || true)
+[ -z "$window_state" ] || fail "$library holds the window's run: $window_state"
+nm -C "$library" | grep -q 'pelmora::Generate(' || fail "$library has no pelmora::Generate"
 page=$(MANWIDTH=200 man -l "$prefix/share/man/man1/pelmora-gen.1" 2>/dev/null)
 for option in $("$prefix/bin/pelmora-gen" --help | grep -o -- '--[a-z-]*' | sort -u); do
   printf '%s\n' "$page" | grep -q -- "$option" || fail "man page lacks $option"
