@@ -57,8 +57,8 @@ Status DrawRunScene(Canvas& canvas, const PictureOptions& options, const Complet
   RandomSource boxes(static_cast<uint32_t>(run.plan.seed));
   const StreamResult streamed = StreamBoxes(recipe, boxes, feed);
   redraw.Finish();
-  if (streamed.end == StreamEnd::kAttemptLimit) return Status::Error(streamed.message);
-  if (streamed.end == StreamEnd::kStopped) return Status::Error("stopped");
+  if (streamed.end == StreamEnd::kAttemptLimit) return Status::Refused(streamed.message);
+  if (streamed.end == StreamEnd::kStopped) return Status::Stopped("stopped");
   return Status::Ok();
 }
 
@@ -72,7 +72,7 @@ Status WriteSvg(const PictureOptions& options, const CompletedRun& run, Output& 
     return output.status().ok();
   });
   if (!output.status().ok()) return output.status();
-  if (!drawn.ok()) return Status::Error(CannotWrite(options.file, drawn.message()));
+  if (!drawn.ok()) return Status::IoError(CannotWrite(options.file, drawn.message()));
   output.Write(canvas.TakeElements());
   output.Write(SvgCanvas::kTail);
   return output.Complete();
@@ -84,13 +84,13 @@ Status WritePng(const PictureOptions& options, const CompletedRun& run, Output& 
   std::string reason;
   const std::unique_ptr<PngPicture> picture =
       MakePngPicture(pngModule, options.width, options.height, &reason);
-  if (!picture) return Status::Error(CannotWrite(options.file, reason));
+  if (!picture) return Status::IoError(CannotWrite(options.file, reason));
   if (const Status drawn = DrawRunScene(picture->canvas(), options, run, progress); !drawn.ok()) {
-    return Status::Error(CannotWrite(options.file, drawn.message()));
+    return Status::IoError(CannotWrite(options.file, drawn.message()));
   }
   std::string png;
   if (const Status encoded = picture->Encode(png); !encoded.ok()) {
-    return Status::Error(CannotWrite(options.file, encoded.message()));
+    return Status::IoError(CannotWrite(options.file, encoded.message()));
   }
   output.Write(png);
   return output.Complete();
@@ -98,7 +98,7 @@ Status WritePng(const PictureOptions& options, const CompletedRun& run, Output& 
 #else
 Status WritePng(const PictureOptions& options, const CompletedRun&, Output&, const std::string&,
                 const ProgressReport&) {
-  return Status::Error(CannotWrite(options.file,
+  return Status::IoError(CannotWrite(options.file,
                                    "this build of pelmora-gen has no PNG "
                                    "pictures (it was built without Qt); an .svg "
                                    "picture works"));
@@ -115,7 +115,7 @@ Status DrawPicture(const PictureOptions& options, const CompletedRun& run, Outpu
     case PictureFormat::kPng:
       return WritePng(options, run, output, pngModule, progress);
   }
-  return Status::Error(CannotWrite(options.file, "unknown picture format"));
+  return Status::IoError(CannotWrite(options.file, "unknown picture format"));
 }
 
 bool WritePicture(const PictureOptions& options, const CompletedRun& run, std::string* error,

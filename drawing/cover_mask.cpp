@@ -1,6 +1,7 @@
 #include "drawing/cover_mask.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 namespace pelmora {
@@ -9,6 +10,7 @@ namespace {
 
 // The bits from bit `from` to bit `to` of a word, both included. REQUIRES: 0 <= from <= to < 64.
 uint64_t BitRange(int32_t from, int32_t to) {
+  assert(0 <= from && from <= to && to < 64);
   const uint64_t upTo = to == 63 ? ~uint64_t{0} : (uint64_t{1} << (to + 1)) - 1;
   return upTo & ~((uint64_t{1} << from) - 1);
 }
@@ -22,6 +24,7 @@ int64_t Cross(CanvasPoint o, CanvasPoint a, CanvasPoint b) {
 size_t ConvexHull(std::span<const CanvasPoint> points, CanvasPoint* hull) {
   CanvasPoint sorted[16];
   const size_t n = points.size();
+  assert(n <= 16);
   std::copy(points.begin(), points.end(), sorted);
   std::sort(sorted, sorted + n,
             [](CanvasPoint a, CanvasPoint b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });

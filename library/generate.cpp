@@ -64,15 +64,15 @@ class EachBlock final : public CallerConsumer {
 Status Stream(const Settings& settings, CallerConsumer& consumer) {
   if (Status valid = Validate(settings); !valid.ok()) return valid;
   const PlanOutcome planned = PlanRun(ToControls(settings), 0);
-  if (!planned.plan) return Status::Error(planned.failure.message);
+  if (!planned.plan) return Status::InvalidSetting(planned.failure.message);
   RandomSource random(static_cast<uint32_t>(planned.plan->seed));
   // As in pelmora-gen, a second core takes a share of the arithmetic that draws nothing; the
   // consumer is still called on this thread only.
   const int workers = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   const StreamResult stream =
       StreamBoxes(planned.plan->recipe, random, consumer, AttemptLimits(), workers);
-  if (stream.end == StreamEnd::kAttemptLimit) return Status::Error(stream.message);
-  if (stream.end == StreamEnd::kStopped) return Status::Error(consumer.StoppedMessage());
+  if (stream.end == StreamEnd::kAttemptLimit) return Status::Refused(stream.message);
+  if (stream.end == StreamEnd::kStopped) return Status::Stopped(consumer.StoppedMessage());
   return Status::Ok();
 }
 
@@ -96,7 +96,7 @@ Status GenerateBoxes(const Settings& settings, std::vector<Box>* boxes) {
   try {
     boxes->reserve(static_cast<size_t>(settings.boxes));
   } catch (const std::bad_alloc&) {
-    return Status::Error("not enough memory for " + std::to_string(settings.boxes) + " boxes (" +
+    return Status::Refused("not enough memory for " + std::to_string(settings.boxes) + " boxes (" +
                          std::to_string(sizeof(Box) * static_cast<size_t>(settings.boxes)) +
                          " bytes)");
   }

@@ -12,7 +12,7 @@ Status EncodePng(const QImage& image, std::string& png) {
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image)) {
-    return Status::Error("it could not be encoded as PNG (" + writer.errorString().toStdString() +
+    return Status::IoError("it could not be encoded as PNG (" + writer.errorString().toStdString() +
                          ")");
   }
   png.assign(bytes.constData(), static_cast<size_t>(bytes.size()));

@@ -143,7 +143,7 @@ int WriteAll(int fd, std::string_view bytes) {
 // An output that could not be opened: every step returns why.
 class FailedOutput final : public Output {
  public:
-  explicit FailedOutput(std::string message) : status_(Status::Error(std::move(message))) {}
+  explicit FailedOutput(std::string message) : status_(Status::IoError(std::move(message))) {}
   void Write(std::string_view) override {}
   const Status& status() const override { return status_; }
   Status Complete() override { return status_; }
@@ -222,13 +222,13 @@ class DescriptorOutput final : public Output {
     }
     SignalCleanup::Remove(cleanupSlot_);
     cleanupSlot_ = -1;
-    if (status_.ok()) status_ = Status::Error("Cannot write " + subject_ + ": it was abandoned");
+    if (status_.ok()) status_ = Status::IoError("Cannot write " + subject_ + ": it was abandoned");
   }
 
  private:
   // Sets the first failure and discards the output; returns the status.
   const Status& Fail(int error) {
-    if (status_.ok()) status_ = Status::Error("Cannot write " + subject_ + ": " + Reason(error));
+    if (status_.ok()) status_ = Status::IoError("Cannot write " + subject_ + ": " + Reason(error));
     const Status failure = status_;
     Discard();
     status_ = failure;
@@ -280,7 +280,7 @@ class StandardOutput final : public Output {
  private:
   void Send(std::string_view bytes) {
     if (const int error = WriteAll(STDOUT_FILENO, bytes); error != 0) {
-      status_ = Status::Error("Cannot write " + subject_ + ": " + Reason(error));
+      status_ = Status::IoError("Cannot write " + subject_ + ": " + Reason(error));
     }
   }
 

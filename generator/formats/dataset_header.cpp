@@ -212,7 +212,7 @@ class LineReader {
 
   bool failed() const { return failed_; }
   // Done, or the first thing that did not match, naming the line.
-  Status status() const { return failed_ ? Status::Error(error_) : Status::Ok(); }
+  Status status() const { return failed_ ? Status::Unreadable(error_) : Status::Ok(); }
 
  private:
   bool Fail(const std::string& what) {
@@ -377,7 +377,7 @@ Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorCont
     in.Literal(kDimensions);
     in.Int(&dimension, "the dimension");
     if (in.End() && (dimension < 1 || dimension > 3)) {
-      return Status::Error("line 4: the dimension must be 1, 2 or 3");
+      return Status::Unreadable("line 4: the dimension must be 1, 2 or 3");
     }
     if (in.failed()) return in.status();
   }
@@ -490,11 +490,11 @@ HeaderReading ReadDatasetHeader(std::string_view bytes) {
   if (lines.size() < kHeaderLines) {
     // Something that is not a dataset at all says so by its first line.
     if (!lines.empty() && lines[0] != kApplicationTitle) {
-      reading.status = Status::Error("line 1: expected '" + std::string(kApplicationTitle) +
+      reading.status = Status::Unreadable("line 1: expected '" + std::string(kApplicationTitle) +
                                      "' in " + QuoteExcerpt(lines[0]));
       return reading;
     }
-    reading.status = Status::Error("the header ends after " + std::to_string(lines.size()) +
+    reading.status = Status::Unreadable("the header ends after " + std::to_string(lines.size()) +
                                    " of its " + std::to_string(kHeaderLines) + " lines");
     return reading;
   }
@@ -520,7 +520,7 @@ HeaderReading ReadDatasetHeader(Input& input, std::string* consumed) {
     }
     if (lines == kHeaderLines) break;
     if (consumed->size() - lineStart > kMaxLineBytes) {
-      reading.status = Status::Error(
+      reading.status = Status::Unreadable(
           "line " + std::to_string(lines + 1) +
           " is longer than any line of a dataset file (more than " + std::to_string(kMaxLineBytes) +
           " bytes): " + QuoteExcerpt(std::string_view(*consumed).substr(lineStart)));

@@ -1,6 +1,7 @@
 #include "laws/box_stream.h"
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <vector>
 
@@ -307,6 +308,7 @@ StreamResult RunAhead(const BoxRecipe& recipe, RandomSource& random, BoxConsumer
 
 StreamResult StreamBoxes(const BoxRecipe& recipe, RandomSource& random, BoxConsumer& consumer,
                          const AttemptLimits& limits, int workers) {
+  assert(recipe.dimension >= 1 && recipe.dimension <= 3);
   const int32_t dimension = recipe.dimension;
   if (recipe.kind == kParcel) return StreamParcel(recipe, random, consumer);
   const UniformLaw extents[3] = {UniformLaw(recipe.high[0]), UniformLaw(recipe.high[1]),

@@ -120,7 +120,7 @@ class ComparingOutput final : public Output {
     verdict_ = Verdict::kDiffers;
     pendingDiffers_ = true;
     FinishExpectedLine(expectedRest);
-    status_ = Status::Error("the file differs");
+    status_ = Status::Differs("the file differs");
   }
 
   void FinishExpectedLine(std::string_view expected) {
@@ -143,7 +143,7 @@ class ComparingOutput final : public Output {
   void Settle(Verdict verdict, std::string message) {
     verdict_ = verdict;
     message_ = std::move(message);
-    status_ = Status::Error("the file differs");
+    status_ = Status::Differs("the file differs");
   }
 
   Input& input_;

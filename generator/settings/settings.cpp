@@ -1,5 +1,6 @@
 #include "pelmora/settings.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -133,48 +134,49 @@ std::optional<std::string> TwoDecimalText(double value) {
 
 Status Validate(const Settings& s) {
   if (!InRange(s.dimension, kDimensionSetting)) {
-    return Status::Error(ExpectedMessage("dimension", std::to_string(s.dimension)));
+    return Status::InvalidSetting(ExpectedMessage("dimension", std::to_string(s.dimension)));
   }
   for (int32_t size : s.world) {
     if (!InRange(size, kWorldSetting)) {
-      return Status::Error(ExpectedMessage("world", Triple(s.world)));
+      return Status::InvalidSetting(ExpectedMessage("world", Triple(s.world)));
     }
   }
   if (!InRange(s.boxes, kBoxesSetting)) {
-    return Status::Error(ExpectedMessage("boxes", std::to_string(s.boxes)));
+    return Status::InvalidSetting(ExpectedMessage("boxes", std::to_string(s.boxes)));
   }
   for (int32_t size : s.high) {
     if (!InRange(size, kHighSetting)) {
-      return Status::Error(ExpectedMessage("high", Triple(s.high)));
+      return Status::InvalidSetting(ExpectedMessage("high", Triple(s.high)));
     }
   }
   if (DistributionName(s.distribution) == nullptr) {
-    return Status::Error(
+    return Status::InvalidSetting(
         ExpectedMessage("distribution", std::to_string(static_cast<int32_t>(s.distribution))));
   }
-  if (!TwoDecimalText(s.mean)) return Status::Error(ExpectedMessage("mean", RealText(s.mean)));
-  if (!TwoDecimalText(s.sigma)) return Status::Error(ExpectedMessage("sigma", RealText(s.sigma)));
+  if (!TwoDecimalText(s.mean)) return Status::InvalidSetting(ExpectedMessage("mean", RealText(s.mean)));
+  if (!TwoDecimalText(s.sigma)) return Status::InvalidSetting(ExpectedMessage("sigma", RealText(s.sigma)));
   if (!InRange(s.exponent, kExponentSetting)) {
-    return Status::Error(ExpectedMessage("exponent", std::to_string(s.exponent)));
+    return Status::InvalidSetting(ExpectedMessage("exponent", std::to_string(s.exponent)));
   }
   if (!InRange(s.seed, kSeedSetting)) {
-    return Status::Error(ExpectedMessage("seed", std::to_string(s.seed)));
+    return Status::InvalidSetting(ExpectedMessage("seed", std::to_string(s.seed)));
   }
   const FamilySettings families = FamiliesOf(s);
   if (const auto error = CheckFamilySettings(families)) {
-    return Status::Error(ExpectedMessage(error->name, FamilyValueText(s, error->name)));
+    return Status::InvalidSetting(ExpectedMessage(error->name, FamilyValueText(s, error->name)));
   }
   if (s.distribution == Distribution::kSierpinski && s.dimension == 1) {
-    return Status::Error(kSierpinskiDimensionMessage);
+    return Status::InvalidSetting(kSierpinskiDimensionMessage);
   }
   if (s.distribution == Distribution::kParcel) return Status::Ok();
   for (int32_t axis = 0; axis < 3; ++axis) {
-    if (s.high[axis] >= s.world[axis]) return Status::Error(kRangeMessage);
+    if (s.high[axis] >= s.world[axis]) return Status::InvalidSetting(kRangeMessage);
   }
   return Status::Ok();
 }
 
 GeneratorControls ToControls(const Settings& s) {
+  assert(Validate(s).ok());
   GeneratorControls c;
   c.rgDimension = s.dimension - 1;
   c.spWorldX.value = s.world[0];

@@ -1,5 +1,6 @@
 #include "window_run/box_table.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -32,6 +33,7 @@ BoxTable::BoxTable() {
 
 void BoxTable::CopyEntries(const BoxTable& other, int32_t first, int32_t last) {
   if (last < first) return;
+  assert(1 <= first && last <= kCapacity);
   std::memcpy(entries_.get() + first, other.entries_.get() + first,
               static_cast<size_t>(last - first + 1) * sizeof(BoxRecord));
 }

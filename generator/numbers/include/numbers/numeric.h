@@ -5,6 +5,7 @@
 // fused multiply-add skips a rounding of float or double arithmetic.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <limits>
 
@@ -36,6 +37,7 @@ inline int32_t WrapMul(int32_t a, int32_t b) {
 }
 // Truncating division; INT32_MIN / -1 wraps to INT32_MIN. REQUIRES: b != 0.
 inline int32_t WrapDiv(int32_t a, int32_t b) {
+  assert(b != 0);
   if (b == -1) return WrapSub(0, a);
   return a / b;
 }
