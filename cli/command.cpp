@@ -95,8 +95,7 @@ class Command {
       if (const auto same = SameFiles(*parsed.options)) return Usage(*same);
       // The header's settings first; then every option given on top of them.
       std::string consumed;
-      const std::unique_ptr<Input> input =
-          DecompressingInput(io_.openInput(from), CompressionOf(from), QuoteName(from));
+      const std::unique_ptr<Input> input = io_.openInput(from);
       const HeaderReading header = ReadDatasetHeader(*input, &consumed);
       if (!header.status.ok()) {
         if (header.inputFailed) return Failure(header.status.message());
@@ -120,8 +119,7 @@ class Command {
   }
 
   int Verify(const std::string& name, bool quiet) {
-    const std::unique_ptr<Input> input =
-        DecompressingInput(io_.openInput(name), CompressionOf(name), QuoteName(name));
+    const std::unique_ptr<Input> input = io_.openInput(name);
     const Verification verification = VerifyDataset(*input);
     if (verification.inputFailed) return Failure(verification.message);
     if (!quiet || verification.verdict != Verdict::kIdentical) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -434,6 +435,7 @@ ParseOutcome ParseCommandLine(std::span<const std::string_view> args,
 }
 
 std::string HelpText() {
+  // The range of --boxes is the one its check accepts (kBoxesSetting), so the two cannot part.
   return R"(Usage: pelmora-gen [OPTION]...
 Generate a synthetic spatial dataset of axis-aligned boxes and write it to a dataset file;
 the same settings and seed always give the same file, byte for byte. Defaults are the
@@ -443,7 +445,8 @@ World and boxes:
   -d, --dimension D        1, 2 or 3: intervals, rectangles or cuboids (3)
   -w, --world X,Y,Z        world size per axis, each 1..100000 (700,700,50); fewer than
                            three numbers keep the defaults of the rest
-  -n, --boxes N            number of boxes, 1..100000 (200)
+  -n, --boxes N            number of boxes, )" +
+         std::to_string(kBoxesSetting.min) + ".." + std::to_string(kBoxesSetting.max) + R"( (200)
       --high X,Y,Z         high ranges of the box size, each 1..100000 and below the world
                            size of its axis (20,20,20)
       --variable           variable box size: each extent drawn from 1 to its high range
@@ -469,8 +472,9 @@ the world into the boxes itself, without the high ranges):
                            Reals are digits with an optional full stop (0.25, 3, .5).
 
 Seed and output:
-  -s, --seed N             constant seed, 1..65535; without it the seed is made from the
-                           clock and printed, so the run can be repeated
+  -s, --seed N             constant seed, 1..65535; without it the seed is drawn from the
+                           system's random source (getrandom) and printed, so the run can
+                           be repeated
   -o, --output FILE        dataset file, written into its header as given (Output.txt);
                            - writes the dataset to standard output
   -q, --quiet              print nothing but errors

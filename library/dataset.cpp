@@ -4,16 +4,17 @@
 
 #include "formats/dataset_header.h"
 #include "run/dataset_verify.h"
-#include "files/input_file.h"
+#include "files/dataset_input.h"
 #include "base/quoted.h"
 #include "settings/settings_controls.h"
 
 namespace pelmora {
 
-// Both read through a bounded Input, in the words of pelmora-gen's --from and --verify.
+// Both open the file as pelmora-gen's --from and --verify do (a name ending in .gz or .zst is
+// decompressed) and read it through a bounded Input, in their words.
 
 Status ReadSettings(const std::string& path, Settings* settings) {
-  const std::unique_ptr<Input> input = OpenInputFile(path);
+  const std::unique_ptr<Input> input = OpenDatasetInput(path);
   std::string consumed;
   const HeaderReading header = ReadDatasetHeader(*input, &consumed);
   if (!header.status.ok()) {
@@ -31,7 +32,7 @@ Status ReadSettings(const std::string& path, Settings* settings) {
 }
 
 FileVerification VerifyFile(const std::string& path) {
-  const std::unique_ptr<Input> input = OpenInputFile(path);
+  const std::unique_ptr<Input> input = OpenDatasetInput(path);
   const Verification verification = VerifyDataset(*input);
   FileVerification result;
   result.identical = verification.verdict == Verdict::kIdentical;

@@ -318,17 +318,19 @@ constexpr const char* kReadSettingsDoc = R"(read_settings($module, /, path)
 
 The settings recorded in the header of the dataset file at path (a str, bytes or
 path object, as for open()), as a dict that generate(**settings) accepts: generate()
-then makes the file's boxes. Raises ValueError naming the file, and the header line
-or setting, when they cannot be read or used.)";
+then makes the file's boxes. A path ending in .gz or .zst is read decompressed
+(gzip, Zstandard), as pelmora-gen --from reads it. Raises ValueError naming the file,
+and the header line or setting, when they cannot be read or used.)";
 
 constexpr const char* kVerifyDoc = R"(verify($module, /, path)
 --
 
 Regenerate the dataset that the header of the file at path (a str, bytes or path
-object) describes and compare it with the file, byte for byte. Returns a tuple
+object) describes and compare it with the file, byte for byte; a path ending in .gz
+or .zst is compared decompressed (gzip, Zstandard). Returns a tuple
 (identical, message), where message is what `pelmora-gen --verify path` says:
 "path: identical", the first line that differs, that the file is truncated, or why
-it cannot be read. Writes nothing.)";
+it cannot be read (a damaged compressed stream among them). Writes nothing.)";
 
 }  // namespace
 }  // namespace pelmora

@@ -1,4 +1,9 @@
 // Dataset files: the settings their headers record, and whether a file is what they make.
+//
+// A file is opened as pelmora-gen's --from and --verify open it: a name ending in ".gz" is read
+// through zlib (gzip), one ending in ".zst" through libzstd (Zstandard), any other as it is; the
+// end of the name alone decides. A damaged or cut-short compressed file fails in pelmora-gen's
+// words, naming the file.
 #pragma once
 
 #include <string>

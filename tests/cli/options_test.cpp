@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelmora {
@@ -236,6 +239,29 @@ TEST(HelpTextTest, DocumentsEveryOption) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
     const ParseOutcome outcome = Parse({option, "x"});
     EXPECT_EQ(outcome.error.find("unknown option"), std::string::npos) << option;
+  }
+}
+
+// The range --help gives for --boxes is the one the option accepts: both ends pass, one beyond
+// either end is refused.
+TEST(HelpTextTest, BoxesRangeIsTheAcceptedOne) {
+  const std::string help = HelpText();
+  std::smatch range;
+  ASSERT_TRUE(std::regex_search(help, range,
+                                std::regex(R"(--boxes N +number of boxes, (-?\d+)\.\.(-?\d+) )")))
+      << help;
+  const int64_t low = std::stoll(range[1]);
+  const int64_t high = std::stoll(range[2]);
+  for (const auto& [value, accepted] :
+       {std::pair{low, true}, std::pair{high, true}, std::pair{low - 1, false},
+        std::pair{high + 1, false}}) {
+    const std::string text = std::to_string(value);
+    SCOPED_TRACE(text);
+    const ParseOutcome outcome = Parse({"--boxes", text});
+    EXPECT_EQ(outcome.options.has_value(), accepted) << outcome.error;
+    if (accepted) {
+      EXPECT_EQ(outcome.options->controls.spBoxes.value, value);
+    }
   }
 }
 

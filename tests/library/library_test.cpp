@@ -1,9 +1,12 @@
 // The library's settings, generation, header reading and verification, each against what
 // pelmora-gen does with the same settings.
 #include <gtest/gtest.h>
+#include <zlib.h>
+#include <zstd.h>
 
 #include <array>
 #include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
@@ -382,6 +385,148 @@ TEST(LibraryTest, NamesHoldingANulByteAreRefused) {
   EXPECT_FALSE(verification.identical);
   EXPECT_EQ(verification.message, read.message());
 }
+
+// A dataset file under each of the names a reader decompresses by, as it is, changed, cut, or
+// damaged in its compressed bytes: ReadSettings and VerifyFile read it and say what pelmora-gen
+// --from and --verify say of the same file. The compressed files are made by zlib and libzstd
+// themselves, not by Pelmora's writer.
+enum class Change {
+  kNone,
+  kAlteredBox,        // one digit of one box line changed
+  kTruncatedDataset,  // the first half of the dataset, compressed whole
+  kStreamCutShort,    // the first half of the compressed bytes
+  kCorruptStream,     // the first compressed block marked with a type that does not exist
+};
+
+struct ReadingCase {
+  const char* name;
+  const char* file;  // its ending chooses the decompression
+  Change change;
+  bool identical;     // what VerifyFile says
+  bool settingsRead;  // whether ReadSettings reads the header
+};
+
+std::string Gzip(const std::string& bytes) {
+  z_stream stream{};
+  // windowBits 15 + 16: a gzip stream, its 10-byte header without a name.
+  EXPECT_EQ(deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string Zstd(const std::string& bytes) {
+  std::string out(ZSTD_compressBound(bytes.size()), '\0');
+  const size_t size = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3);
+  EXPECT_FALSE(ZSTD_isError(size));
+  out.resize(size);
+  return out;
+}
+
+// Sets the block type bits of the first compressed block to 3, which neither format has.
+void CorruptFirstBlock(std::string& compressed, bool zstd) {
+  size_t block = 10;  // gzip: the deflate stream follows the 10-byte header
+  if (zstd) {
+    // After the magic number, the frame header: its descriptor byte says which fields follow.
+    const auto descriptor = static_cast<unsigned char>(compressed[4]);
+    const bool singleSegment = (descriptor >> 5) & 1;
+    const size_t contentSizeBytes[] = {singleSegment ? 1u : 0u, 2, 4, 8};
+    const size_t dictionaryBytes[] = {0, 1, 2, 4};
+    block = 5 + (singleSegment ? 0 : 1) + dictionaryBytes[descriptor & 3] +
+            contentSizeBytes[descriptor >> 6];
+  }
+  ASSERT_LT(block, compressed.size());
+  compressed[block] = static_cast<char>(compressed[block] | 0x06);
+}
+
+void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.name; }
+
+class ReadingTest : public ::testing::TestWithParam<ReadingCase> {};
+
+TEST_P(ReadingTest, ReadsAndVerifiesAsPelmoraGenDoes) {
+  const ReadingCase& c = GetParam();
+  TempFolder folder;
+  ASSERT_EQ(RunGen(folder,
+                   "-q -o good.txt -d 2 -n 300 -s 4 --distribution gauss --mean 410.5 "
+                   "--sigma 60.25")
+                .status,
+            0);
+  std::string bytes = ReadFile(folder.File("good.txt"));
+  if (c.change == Change::kAlteredBox) bytes.replace(bytes.find("\r\n7: ") + 5, 1, "9");
+  if (c.change == Change::kTruncatedDataset) bytes.resize(bytes.size() / 2);
+  const std::string file(c.file);
+  const bool zstd = file.ends_with(".zst");
+  if (file.ends_with(".gz")) bytes = Gzip(bytes);
+  if (zstd) bytes = Zstd(bytes);
+  if (c.change == Change::kStreamCutShort) bytes.resize(bytes.size() / 2);
+  if (c.change == Change::kCorruptStream) CorruptFirstBlock(bytes, zstd);
+  const std::string path = folder.File(file);
+  WriteFile(path, bytes);
+  // A file that cannot be read is reported as pelmora-gen's failure, on standard error.
+  const bool inputFails =
+      c.change == Change::kStreamCutShort || c.change == Change::kCorruptStream;
+
+  const FileVerification verification = VerifyFile(path);
+  EXPECT_EQ(verification.identical, c.identical);
+  const Outcome verify = RunGen(folder, "--verify '" + path + "'");
+  EXPECT_EQ(verify.status, c.identical ? 0 : 1);
+  if (inputFails) {
+    EXPECT_EQ(verify.out, "");
+    EXPECT_EQ(verify.err, "pelmora-gen: " + verification.message + "\n");
+    EXPECT_TRUE(verification.message.starts_with("Cannot read '" + path + "': the "))
+        << verification.message;
+  } else {
+    EXPECT_EQ(verify.out, verification.message + "\n");
+    EXPECT_EQ(verify.err, "");
+  }
+
+  Settings settings;
+  settings.boxes = 77;
+  const Status read = ReadSettings(path, &settings);
+  const Outcome from = RunGen(folder, "-q --from '" + path + "' -o out.txt");
+  if (c.settingsRead) {
+    ASSERT_TRUE(read.ok()) << read.message();
+    EXPECT_EQ(from.status, 0) << from.err;
+    EXPECT_EQ(settings.dimension, 2);
+    EXPECT_EQ(settings.boxes, 300);
+    EXPECT_EQ(settings.seed, 4);
+    EXPECT_EQ(settings.distribution, Distribution::kGauss);
+    EXPECT_EQ(settings.mean, 410.5);
+    EXPECT_EQ(settings.sigma, 60.25);
+  } else {
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(settings.boxes, 77);  // unchanged
+    EXPECT_EQ(from.status, 1);
+    EXPECT_EQ(from.err, "pelmora-gen: " + read.message() + "\n");
+    EXPECT_NE(read.message().find(path), std::string::npos) << read.message();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadingTest,
+    ::testing::Values(
+        ReadingCase{"Plain", "data.txt", Change::kNone, true, true},
+        ReadingCase{"PlainAlteredBox", "data.txt", Change::kAlteredBox, false, true},
+        ReadingCase{"PlainTruncated", "data.txt", Change::kTruncatedDataset, false, true},
+        ReadingCase{"Gzip", "data.txt.gz", Change::kNone, true, true},
+        ReadingCase{"GzipAlteredBox", "data.txt.gz", Change::kAlteredBox, false, true},
+        ReadingCase{"GzipTruncated", "data.txt.gz", Change::kTruncatedDataset, false, true},
+        // The decoded half of the stream still holds the whole header.
+        ReadingCase{"GzipStreamCutShort", "data.txt.gz", Change::kStreamCutShort, false, true},
+        ReadingCase{"GzipCorrupt", "data.txt.gz", Change::kCorruptStream, false, false},
+        ReadingCase{"Zstd", "data.txt.zst", Change::kNone, true, true},
+        ReadingCase{"ZstdAlteredBox", "data.txt.zst", Change::kAlteredBox, false, true},
+        ReadingCase{"ZstdTruncated", "data.txt.zst", Change::kTruncatedDataset, false, true},
+        // One block holds the whole dataset, and a block is decoded only once complete.
+        ReadingCase{"ZstdStreamCutShort", "data.txt.zst", Change::kStreamCutShort, false, false},
+        ReadingCase{"ZstdCorrupt", "data.txt.zst", Change::kCorruptStream, false, false}),
+    [](const ::testing::TestParamInfo<ReadingCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 """The Python module against pelmora-gen: the same boxes, the same messages, the same verdicts.
 Run by ctest with the module's build folder on PYTHONPATH and PELMORA_GEN naming pelmora-gen."""
 import _thread
+import gzip
 import inspect
 import io
 import os
@@ -319,6 +320,60 @@ def test_verify_says_what_pelmora_gen_says(tmp_path):
         assert pelmora.verify(path) == (identical, result.stdout.rstrip("\n"))
     identical, message = pelmora.verify(tmp_path / "missing.txt")
     assert not identical and "No such file" in message
+
+
+def zstd_bytes(data):
+    return subprocess.run(["zstd", "-q", "-c"], input=data, capture_output=True,
+                          check=True).stdout
+
+
+# (id, ending, compressor, change: "altered" and "truncated" change the dataset before it is
+# compressed, "damaged" the compressed bytes; whether the header reads; whether the file is
+# identical). A compressed file is read as pelmora-gen reads it, in its words.
+COMPRESSED = [
+    ("gz-identical", ".gz", gzip.compress, "none", True, True),
+    ("gz-altered", ".gz", gzip.compress, "altered", True, False),
+    ("gz-truncated", ".gz", gzip.compress, "truncated", True, False),
+    ("gz-damaged", ".gz", gzip.compress, "damaged", False, False),
+    ("zst-identical", ".zst", zstd_bytes, "none", True, True),
+    ("zst-altered", ".zst", zstd_bytes, "altered", True, False),
+    ("zst-truncated", ".zst", zstd_bytes, "truncated", True, False),
+    ("zst-damaged", ".zst", zstd_bytes, "damaged", False, False),
+]
+
+
+@pytest.mark.parametrize("ending, compress, change, readable, identical",
+                         [case[1:] for case in COMPRESSED], ids=[case[0] for case in COMPRESSED])
+def test_compressed_files_read_as_pelmora_gen_reads_them(tmp_path, ending, compress, change,
+                                                         readable, identical):
+    plain = tmp_path / "data.txt"
+    assert gen("-q", "-o", str(plain), "-d", "2", "-n", "300", "-s", "4").returncode == 0
+    data = plain.read_bytes()
+    if change == "altered":
+        data = data.replace(b"\r\n7: ", b"\r\n7: 9", 1)
+    if change == "truncated":
+        data = data[: len(data) // 2]
+    packed = compress(data)
+    if change == "damaged":
+        # The magic number kept, the header and first block after it overwritten.
+        packed = packed[:4] + b"\xff" * 16 + packed[20:]
+    path = tmp_path / ("data.txt" + ending)
+    path.write_bytes(packed)
+
+    said = gen("--verify", str(path))
+    assert said.returncode == (0 if identical else 1)
+    if readable:
+        assert pelmora.verify(path) == (identical, said.stdout.rstrip("\n"))
+        assert pelmora.read_settings(path) == pelmora.read_settings(plain)
+    else:
+        message = said.stderr.removeprefix("pelmora-gen: ").rstrip("\n")
+        assert message.startswith(f"Cannot read '{path}': the ")
+        assert pelmora.verify(path) == (False, message)
+        refused = gen("--from", str(path), "-o", str(tmp_path / "out.txt"))
+        assert refused.returncode == 1
+        with pytest.raises(ValueError) as raised:
+            pelmora.read_settings(path)
+        assert "pelmora-gen: " + str(raised.value) + "\n" == refused.stderr
 
 
 def test_paths_are_taken_as_open_takes_them(tmp_path):

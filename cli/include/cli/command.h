@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/dataset_input.h"
 #include "files/input_file.h"
 #include "files/output_file.h"
 
@@ -34,7 +35,8 @@ struct CommandIo {
   // Standard output for the dataset ("-o -").
   std::function<std::unique_ptr<Output>(std::string_view kind)> openStandardOutput =
       OpenStandardOutput;
-  std::function<std::unique_ptr<Input>(const std::string& name)> openInput = OpenInputFile;
+  // A dataset file for reading (--verify, --from), decompressed as its name says.
+  std::function<std::unique_ptr<Input>(const std::string& name)> openInput = OpenDatasetInput;
   // Where a run without --seed starts its random seed: a fresh unpredictable number each call,
   // so that runs started within the same second differ.
   std::function<int32_t()> seedSource = UnpredictableSeedSource;

@@ -1,5 +1,7 @@
 // Compression chosen by the output name: "NAME.gz" is written through zlib as a gzip stream,
-// "NAME.zst" through libzstd as a Zstandard frame, for every format. Reading takes either back.
+// "NAME.zst" through libzstd as a Zstandard frame, for every format. Reading takes either back;
+// a dataset file is opened for reading by OpenDatasetInput (files/dataset_input.h), which chooses
+// by the same ending.
 #pragma once
 
 #include <memory>
