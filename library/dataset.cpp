@@ -19,13 +19,13 @@ Status ReadSettings(const std::string& path, Settings* settings) {
   const HeaderReading header = ReadDatasetHeader(*input, &consumed);
   if (!header.status.ok()) {
     if (header.inputFailed) return header.status;
-    return Status::Error(QuoteName(path) + ": cannot read the header: " + header.status.message());
+    return Status::Unreadable(QuoteName(path) + ": cannot read the header: " + header.status.message());
   }
   // The header's values passed pelmora-gen's checks; so do the settings made of them.
   const Settings read = FromControls(header.controls);
   if (Status valid = Validate(read); !valid.ok()) {
-    return Status::Error(QuoteName(path) +
-                         ": the header's settings cannot be used: " + valid.message());
+    return Status::Unreadable(QuoteName(path) +
+                              ": the header's settings cannot be used: " + valid.message());
   }
   *settings = read;
   return Status::Ok();

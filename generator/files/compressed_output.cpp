@@ -44,7 +44,7 @@ class CompressingLayer : public Output {
  protected:
   virtual void Compress(std::string_view bytes, bool end) = 0;
   void Fail(const std::string& why) {
-    status_ = Status::Error("Cannot compress " + subject_ + ": " + why);
+    status_ = Status::IoError("Cannot compress " + subject_ + ": " + why);
   }
 
   std::unique_ptr<Output> inner_;
@@ -126,7 +126,7 @@ class ZstdOutput final : public CompressingLayer {
 };
 
 Status Damaged(const std::string& subject, const std::string& why) {
-  return Status::Error("Cannot read " + subject + ": " + why);
+  return Status::Unreadable("Cannot read " + subject + ": " + why);
 }
 
 // Reads the compressed bytes of inner a chunk at a time.

@@ -30,7 +30,7 @@ class DescriptorInput final : public Input {
 
   Status Read(char* buffer, size_t size, size_t* got) override {
     *got = 0;
-    if (error_ != 0) return Status::Error(CannotRead(name_, error_));
+    if (error_ != 0) return Status::IoError(CannotRead(name_, error_));
     for (;;) {
       const ssize_t n = read(fd_, buffer, size);
       if (n >= 0) {
@@ -39,7 +39,7 @@ class DescriptorInput final : public Input {
       }
       if (errno != EINTR) {
         error_ = errno;
-        return Status::Error(CannotRead(name_, error_));
+        return Status::IoError(CannotRead(name_, error_));
       }
     }
   }
