@@ -1,6 +1,8 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <functional>
 #include <optional>
 #include <string>
@@ -10,6 +12,7 @@
 #include "laws/families.h"
 #include "base/quoted.h"
 #include "settings/setting_checks.h"
+#include "settings/setting_table.h"
 
 namespace pelmora {
 
@@ -24,37 +27,33 @@ struct OptionRule {
   Handler apply;  // returns an error text, or "" when the value is good
 };
 
-// The options that change the dataset a run makes (not where it goes or how it is shown).
+// The options that change the dataset a run makes (not where it goes or how it is shown): the
+// settings table's.
 bool ChangesTheDataset(std::string_view name) {
-  for (const char* option :
-       {"dimension", "world", "boxes", "high", "variable", "allow-zero-size", "distribution", "mean",
-        "sigma", "exponent", "seed", "diagonal-fraction", "diagonal-width", "bit-probability",
-        "bit-digits", "clusters", "cluster-sigma", "parcel-split", "parcel-dither"}) {
-    if (name == option) return true;
-  }
-  return false;
+  return FindSetting(name) != nullptr;
 }
 
 std::string Expect(std::string_view option, std::string_view accepted, std::string_view value) {
   return "--" + std::string(option) + ": " + ExpectedGot(accepted, value);
 }
 
-// A family setting (--diagonal-fraction, --clusters, ...): a number as ParseFamilyReal reads
+// A family parameter (--diagonal-fraction, --clusters, ...): a number as ParseFamilyReal reads
 // it, or a whole number, stored and then checked against its range.
-template <typename T>
-std::string ApplyFamilySetting(CliOptions& o, std::string_view option, std::string_view value,
-                               T FamilySettings::*field) {
+std::string ApplyFamilySetting(CliOptions& o, const SettingDescriptor& setting,
+                               std::string_view value) {
   FamilySettings changed = o.controls.families;
-  std::optional<T> parsed;
-  if constexpr (std::is_same_v<T, double>) {
-    parsed = ParseFamilyReal(value);
+  bool parsed = false;
+  if (setting.familyReal != nullptr) {
+    const std::optional<double> real = ParseFamilyReal(value);
+    if (real) changed.*setting.familyReal = *real;
+    parsed = real.has_value();
   } else {
-    parsed = ParseWholeNumber(value, INT32_MIN, INT32_MAX);
+    const std::optional<int32_t> whole = ParseWholeNumber(value, INT32_MIN, INT32_MAX);
+    if (whole) changed.*setting.familyWhole = *whole;
+    parsed = whole.has_value();
   }
-  if (parsed) changed.*field = *parsed;
-  const auto error = CheckFamilySettings(changed);
-  if (!parsed || (error && error->name == option)) {
-    return Expect(option, FamilySettingAccepts(option), value);
+  if (!parsed || !FamilyValueHolds(setting, changed)) {
+    return Expect(setting.option, setting.accepted, value);
   }
   o.controls.families = changed;
   return std::string();
@@ -101,8 +100,8 @@ std::string ApplyColour(PictureOptions& picture, std::string_view value) {
   return std::string();
 }
 
-const std::vector<OptionRule>& Options() {
-  static const std::vector<OptionRule> options = {
+std::vector<OptionRule> MakeOptions() {
+  std::vector<OptionRule> options = {
       {"dimension", 'd', true,
        [](CliOptions& o, std::string_view v) {
          const auto d = ParseWholeNumber(v, kDimensionSetting);
@@ -172,38 +171,6 @@ const std::vector<OptionRule>& Options() {
          if (!p) return Expect("exponent", kExponentSetting.accepted, v);
          o.controls.rgExponent = *p - 1;
          return std::string();
-       }},
-      {"diagonal-fraction", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "diagonal-fraction", v, &FamilySettings::diagonalFraction);
-       }},
-      {"diagonal-width", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "diagonal-width", v, &FamilySettings::diagonalWidth);
-       }},
-      {"bit-probability", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "bit-probability", v, &FamilySettings::bitProbability);
-       }},
-      {"bit-digits", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "bit-digits", v, &FamilySettings::bitDigits);
-       }},
-      {"clusters", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "clusters", v, &FamilySettings::clusters);
-       }},
-      {"cluster-sigma", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "cluster-sigma", v, &FamilySettings::clusterSigma);
-       }},
-      {"parcel-split", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "parcel-split", v, &FamilySettings::parcelSplit);
-       }},
-      {"parcel-dither", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         return ApplyFamilySetting(o, "parcel-dither", v, &FamilySettings::parcelDither);
        }},
       {"seed", 's', true,
        [](CliOptions& o, std::string_view v) {
@@ -343,6 +310,18 @@ const std::vector<OptionRule>& Options() {
          return std::string();
        }},
   };
+  for (const SettingDescriptor& setting : SettingTable()) {
+    if (setting.familyReal == nullptr && setting.familyWhole == nullptr) continue;
+    options.push_back({setting.option.data(), 0, true,
+                       [&setting](CliOptions& o, std::string_view v) {
+                         return ApplyFamilySetting(o, setting, v);
+                       }});
+  }
+  return options;
+}
+
+const std::vector<OptionRule>& Options() {
+  static const std::vector<OptionRule> options = MakeOptions();
   return options;
 }
 
@@ -434,48 +413,62 @@ ParseOutcome ParseCommandLine(std::span<const std::string_view> args,
   return outcome;
 }
 
+namespace {
+
+// A setting's lines of --help: "  -x, --option V" in a column of 21 (wider when the option is),
+// then its help; further lines of the help stand under the first.
+std::string HelpLines(std::string_view option) {
+  const SettingDescriptor& setting = *FindSetting(option);
+  std::string line = setting.shortOption != 0 ? std::string("  -") + setting.shortOption + ", "
+                                              : std::string(6, ' ');
+  std::string name = "--" + std::string(setting.option);
+  if (!setting.valueName.empty()) name += " " + std::string(setting.valueName);
+  name.resize(std::max<size_t>(21, name.size() + 2), ' ');
+  line += name;
+  const std::string indent(27, ' ');
+  std::string_view help = setting.help;
+  for (size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1)) {
+    line += std::string(help.substr(0, end)) + "\n" + indent;
+  }
+  return line + std::string(help) + "\n";
+}
+
+// The lines of every family parameter, in the table's order.
+std::string FamilyHelpLines() {
+  std::string lines;
+  for (const SettingDescriptor& setting : SettingTable()) {
+    if (setting.familyReal != nullptr || setting.familyWhole != nullptr) {
+      lines += HelpLines(setting.option);
+    }
+  }
+  return lines;
+}
+
+std::string HelpLines(std::initializer_list<std::string_view> options) {
+  std::string lines;
+  for (std::string_view option : options) lines += HelpLines(option);
+  return lines;
+}
+
+}  // namespace
+
 std::string HelpText() {
-  // The range of --boxes is the one its check accepts (kBoxesSetting), so the two cannot part.
   return R"(Usage: pelmora-gen [OPTION]...
 Generate a synthetic spatial dataset of axis-aligned boxes and write it to a dataset file;
 the same settings and seed always give the same file, byte for byte. Defaults are the
 window's start values; limits are its fields'.
 
 World and boxes:
-  -d, --dimension D        1, 2 or 3: intervals, rectangles or cuboids (3)
-  -w, --world X,Y,Z        world size per axis, each 1..100000 (700,700,50); fewer than
-                           three numbers keep the defaults of the rest
-  -n, --boxes N            number of boxes, )" +
-         std::to_string(kBoxesSetting.min) + ".." + std::to_string(kBoxesSetting.max) + R"( (200)
-      --high X,Y,Z         high ranges of the box size, each 1..100000 and below the world
-                           size of its axis (20,20,20)
-      --variable           variable box size: each extent drawn from 1 to its high range
-      --allow-zero-size    do not require non-zero boxes ("Non-zero boxes" unchecked)
-
+)" + HelpLines({"dimension", "world", "boxes", "high", "variable", "allow-zero-size"}) + R"(
 Distribution of the box positions:
-      --distribution D     uniform, gauss or skewed (uniform)
-      --mean M             Gauss mean, at most two decimals, full stop (350)
-      --sigma S            Gauss sigma, at most two decimals, full stop (100)
-      --exponent P         skew exponent: 1 (Zipf) or 2 (1)
-
+)" + HelpLines({"distribution", "mean", "sigma", "exponent"}) + R"(
 Distribution families of spatial benchmarks (each gives the low corner of a box; parcel cuts
 the world into the boxes itself, without the high ranges):
       --distribution D     also diagonal, bit, sierpinski (2D and 3D), clustered or parcel
-      --diagonal-fraction F  diagonal: share of points exactly on the diagonal, 0..1 (0.5)
-      --diagonal-width B   diagonal: the others lie within about B of it, > 0 (0.1)
-      --bit-probability P  bit: probability of each bit being 1, 0..1 (0.2)
-      --bit-digits D       bit: bits per coordinate, 1..30 (10)
-      --clusters K         clustered: number of centres, 1..100000 (10)
-      --cluster-sigma S    clustered: deviation around a centre, > 0 (0.02)
-      --parcel-split S     parcel: cuts fall within [S, 1 - S] of a side, 0 < S < 0.5 (0.2)
-      --parcel-dither D    parcel: each side shrinks by up to D of it, 0..1 (0.2)
-                           Reals are digits with an optional full stop (0.25, 3, .5).
+)" + FamilyHelpLines() + R"(                           Reals are digits with an optional full stop (0.25, 3, .5).
 
 Seed and output:
-  -s, --seed N             constant seed, 1..65535; without it the seed is drawn from the
-                           system's random source (getrandom) and printed, so the run can
-                           be repeated
-  -o, --output FILE        dataset file, written into its header as given (Output.txt);
+)" + HelpLines({"seed"}) + R"(  -o, --output FILE        dataset file, written into its header as given (Output.txt);
                            - writes the dataset to standard output
   -q, --quiet              print nothing but errors
 

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/setting_table.h"
 #include "settings/settings_controls.h"
 #include "pelmora/dataset.h"
 #include "pelmora/generate.h"
@@ -137,10 +139,11 @@ Keyword DistributionKeyword() {
           [](const Settings& s) { return py::object(py::str(DistributionName(s.distribution))); }};
 }
 
-// Every setting, in the order of generate()'s parameters. A new setting of Settings is added
-// here, once, and is then a keyword of generate() and a key of read_settings()'s dict.
-const std::vector<Keyword>& Keywords() {
-  static const std::vector<Keyword> keywords = {
+// Every setting, in the order of generate()'s parameters: the window's settings with their
+// conversions here, then the family parameters of the settings table, each a keyword of
+// generate() and a key of read_settings()'s dict.
+std::vector<Keyword> MakeKeywords() {
+  std::vector<Keyword> keywords = {
       Integer("dimension", &Settings::dimension),
       Triple("world", &Settings::world),
       Integer("boxes", &Settings::boxes),
@@ -152,15 +155,19 @@ const std::vector<Keyword>& Keywords() {
       Real("sigma", &Settings::sigma),
       Integer("exponent", &Settings::exponent),
       Integer("seed", &Settings::seed),
-      Real("diagonal_fraction", &Settings::diagonalFraction),
-      Real("diagonal_width", &Settings::diagonalWidth),
-      Real("bit_probability", &Settings::bitProbability),
-      Integer("bit_digits", &Settings::bitDigits),
-      Integer("clusters", &Settings::clusters),
-      Real("cluster_sigma", &Settings::clusterSigma),
-      Real("parcel_split", &Settings::parcelSplit),
-      Real("parcel_dither", &Settings::parcelDither),
   };
+  // The family parameters, as the settings table lists them.
+  for (const SettingDescriptor& setting : SettingTable()) {
+    if (setting.familyReal != nullptr) keywords.push_back(Real(KeywordOf(setting), setting.real));
+    if (setting.familyWhole != nullptr) {
+      keywords.push_back(Integer(KeywordOf(setting), setting.whole));
+    }
+  }
+  return keywords;
+}
+
+const std::vector<Keyword>& Keywords() {
+  static const std::vector<Keyword> keywords = MakeKeywords();
   return keywords;
 }
 
@@ -277,6 +284,19 @@ std::string GenerateSignature() {
   return signature + ")\n--\n\n";
 }
 
+// A line of generate()'s docstring for each family parameter: its keyword with the name its
+// help gives the value, and its help, as pelmora-gen's --help gives it.
+std::string FamilyDocLines() {
+  std::string lines;
+  for (const SettingDescriptor& setting : SettingTable()) {
+    if (setting.familyReal == nullptr && setting.familyWhole == nullptr) continue;
+    std::string keyword = KeywordOf(setting) + " " + std::string(setting.valueName);
+    keyword.resize(std::max<size_t>(17, keyword.size() + 2), ' ');
+    lines += "  " + keyword + std::string(setting.help) + "\n";
+  }
+  return lines;
+}
+
 constexpr const char* kGenerateDoc =
     R"(Generate the boxes of a dataset in memory: the same boxes, in the same order, as
 `pelmora-gen --format csv` makes with the same settings.
@@ -296,19 +316,11 @@ defaults and limits:
   mean, sigma      the Gauss law's parameters, at most two decimals
   exponent         1 (Zipf) or 2, for the skewed law
   seed             1..65535; the same settings and seed give the same boxes
-  diagonal_fraction, diagonal_width
-                   diagonal: share of points on the diagonal (0..1), and the width
-                   of the band of the others (> 0)
-  bit_probability, bit_digits
-                   bit: probability of each bit being 1 (0..1), bits per
-                   coordinate (1..30)
-  clusters, cluster_sigma
-                   clustered: number of centres (1..100000), deviation around a
-                   centre (> 0)
-  parcel_split, parcel_dither
-                   parcel: cuts within [split, 1 - split] of a side (0 < split <
-                   0.5), each side shrunk by up to dither of it (0..1); the world is
-                   cut into exactly `boxes` boxes and `high` does not apply
+)";
+
+// After the lines of the family parameters.
+constexpr const char* kGenerateDocEnd =
+    R"(  (parcel cuts the world into exactly `boxes` boxes, and `high` does not apply to it)
 Settings that pelmora-gen refuses raise ValueError with its message; so does a run
 that cannot place its boxes. The interpreter lock is released while the boxes are
 made, and the array owns its memory.)";
@@ -343,7 +355,8 @@ PYBIND11_MODULE(pelmora, m) {
       "verify() read and check dataset files that pelmora-gen or the window wrote.";
   py::options options;
   options.disable_function_signatures();
-  static const std::string generateDoc = GenerateSignature() + kGenerateDoc;
+  static const std::string generateDoc =
+      GenerateSignature() + kGenerateDoc + FamilyDocLines() + kGenerateDocEnd;
   m.def("generate", &PyGenerate, generateDoc.c_str());
   m.def("read_settings", &PyReadSettings, kReadSettingsDoc, py::arg("path"));
   m.def("verify", &PyVerify, kVerifyDoc, py::arg("path"));

@@ -9,6 +9,7 @@
 #include "numbers/numeric.h"
 #include "base/quoted.h"
 #include "settings/setting_checks.h"
+#include "settings/setting_table.h"
 
 namespace pelmora {
 
@@ -60,25 +61,31 @@ struct DistributionLine {
   Parameter second;  // no label: the kind has one parameter at most
 };
 
-constexpr DistributionLine kDistributionLines[] = {
-    {"Uniform", {}, {}},
-    {"Gauss", {"Mean", "the Gauss mean"}, {"Sigma", "the Gauss sigma"}},
-    {"Skewed", {"p", "the exponent"}, {}},
-    {"Diagonal",
-     {"Fraction", "the diagonal fraction", &FamilySettings::diagonalFraction},
-     {"Width", "the diagonal width", &FamilySettings::diagonalWidth}},
-    {"Bit",
-     {"Probability", "the bit probability", &FamilySettings::bitProbability},
-     {"Digits", "the bit digits", nullptr, &FamilySettings::bitDigits}},
-    {"Sierpinski", {}, {}},
-    {"Clustered",
-     {"Clusters", "the clusters", nullptr, &FamilySettings::clusters},
-     {"Sigma", "the cluster sigma", &FamilySettings::clusterSigma}},
-    {"Parcel",
-     {"Split", "the parcel split", &FamilySettings::parcelSplit},
-     {"Dither", "the parcel dither", &FamilySettings::parcelDither}},
-};
-static_assert(std::size(kDistributionLines) == kParcel + 1, "a line for every kind");
+// A family's parameter as the settings table describes it.
+Parameter FamilyParameter(const SettingDescriptor& setting) {
+  return Parameter{setting.headerLabel, setting.headerNoun, setting.familyReal,
+                   setting.familyWhole};
+}
+
+// The line of a kind: the window's three laws with their own parameters, and each family with
+// its parameters from the settings table.
+DistributionLine LineOf(int32_t kind) {
+  static constexpr std::string_view kNames[] = {"Uniform", "Gauss",      "Skewed",    "Diagonal",
+                                                "Bit",     "Sierpinski", "Clustered", "Parcel"};
+  static_assert(std::size(kNames) == kParcel + 1, "a line for every kind");
+  DistributionLine line{kNames[kind], {}, {}};
+  if (kind == kGauss) {
+    line.first = {"Mean", "the Gauss mean"};
+    line.second = {"Sigma", "the Gauss sigma"};
+  } else if (kind == kSkewed) {
+    line.first = {"p", "the exponent"};
+  } else {
+    const auto parameters = FamilyParameters(static_cast<Distribution>(kind));
+    if (parameters.size() > 0) line.first = FamilyParameter(parameters[0]);
+    if (parameters.size() > 1) line.second = FamilyParameter(parameters[1]);
+  }
+  return line;
+}
 
 // What stands before a parameter's value: " (Mean: " for the first, ", Sigma: " for the second.
 std::string Opening(const Parameter& parameter, bool first) {
@@ -119,7 +126,7 @@ std::string ParameterText(const Parameter& parameter, int index, const Generator
 }
 
 void WriteDistributionLine(DatasetWriter& out, const GeneratorControls& c, const RunPlan& plan) {
-  const DistributionLine& line = kDistributionLines[plan.recipe.kind];
+  const DistributionLine line = LineOf(plan.recipe.kind);
   out.Text(kDistribution).Text(line.name);
   const Parameter* parameters[2] = {&line.first, &line.second};
   for (int index = 0; index < 2 && !parameters[index]->label.empty(); ++index) {
@@ -274,7 +281,7 @@ void ReadDistributionLine(LineReader& in, std::string_view line, GeneratorContro
   const std::string_view rest = line.substr(kDistribution.size());
   int32_t kind = -1;
   for (int32_t k = 0; k <= kParcel && kind < 0; ++k) {
-    const DistributionLine& candidate = kDistributionLines[k];
+    const DistributionLine candidate = LineOf(k);
     const bool named =
         candidate.first.label.empty() ? rest == candidate.name : rest.starts_with(candidate.name);
     if (named) kind = k;
@@ -283,13 +290,13 @@ void ReadDistributionLine(LineReader& in, std::string_view line, GeneratorContro
     std::string names;
     for (int32_t k = 0; k <= kParcel; ++k) {
       names += k == 0 ? "" : k == kParcel ? " or " : ", ";
-      names += kDistributionLines[k].name;
+      names += LineOf(k).name;
     }
     in.Require(false, "expected a distribution, " + names);
     return;
   }
   // The name and the parameters' texts, each up to what follows it.
-  const DistributionLine& d = kDistributionLines[kind];
+  const DistributionLine d = LineOf(kind);
   const Parameter* parameters[2] = {&d.first, &d.second};
   std::string texts[2];
   std::string expected(d.name);

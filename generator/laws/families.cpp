@@ -79,57 +79,10 @@ bool IsFamily(int32_t kind) {
 
 namespace {
 
-// Each setting with its range, in the order of FamilySettings.
-struct SettingRule {
-  const char* name;
-  const char* accepted;
-  bool (*holds)(const FamilySettings&);
-};
-
-bool Within(double value, double low, double high) {
-  return value >= low && value <= high;
-}
-bool Positive(double value) {
-  return value > 0.0 && std::isfinite(value);
-}
-
-constexpr SettingRule kSettingRules[] = {
-    {"diagonal-fraction", "a number from 0 to 1",
-     [](const FamilySettings& s) { return Within(s.diagonalFraction, 0.0, 1.0); }},
-    {"diagonal-width", "a number greater than 0",
-     [](const FamilySettings& s) { return Positive(s.diagonalWidth); }},
-    {"bit-probability", "a number from 0 to 1",
-     [](const FamilySettings& s) { return Within(s.bitProbability, 0.0, 1.0); }},
-    {"bit-digits", "a whole number from 1 to 30",
-     [](const FamilySettings& s) { return s.bitDigits >= 1 && s.bitDigits <= kMaxBitDigits; }},
-    {"clusters", "a whole number from 1 to 100000",
-     [](const FamilySettings& s) { return s.clusters >= 1 && s.clusters <= kMaxClusters; }},
-    {"cluster-sigma", "a number greater than 0",
-     [](const FamilySettings& s) { return Positive(s.clusterSigma); }},
-    {"parcel-split", "a number greater than 0 and less than 0.5",
-     [](const FamilySettings& s) { return s.parcelSplit > 0.0 && s.parcelSplit < 0.5; }},
-    {"parcel-dither", "a number from 0 to 1",
-     [](const FamilySettings& s) { return Within(s.parcelDither, 0.0, 1.0); }},
-};
-
 constexpr const char* kKindNames[] = {"uniform", "gauss",      "skewed",    "diagonal",
                                       "bit",     "sierpinski", "clustered", "parcel"};
 
 }  // namespace
-
-std::optional<FamilySettingError> CheckFamilySettings(const FamilySettings& settings) {
-  for (const SettingRule& rule : kSettingRules) {
-    if (!rule.holds(settings)) return FamilySettingError{rule.name, rule.accepted};
-  }
-  return std::nullopt;
-}
-
-std::string_view FamilySettingAccepts(std::string_view name) {
-  for (const SettingRule& rule : kSettingRules) {
-    if (name == rule.name) return rule.accepted;
-  }
-  return std::string_view();
-}
 
 const char* DistributionKindName(int32_t kind) {
   return kind >= 0 && kind <= kParcel ? kKindNames[kind] : nullptr;
@@ -145,9 +98,6 @@ std::optional<int32_t> DistributionKindNamed(std::string_view name) {
 std::string FamilyRefusal(int32_t kind, const FamilySettings& settings, int32_t dimension,
                           const int32_t world[3], int64_t boxCount, bool zeroSizeAllowed) {
   if (!IsFamily(kind)) return std::string();
-  if (const auto error = CheckFamilySettings(settings)) {
-    return "--" + error->name + ": expected " + error->accepted;
-  }
   if (kind == kSierpinski && dimension == 1) return kSierpinskiDimensionMessage;
   if (kind == kParcel && !ParcelBoxes::Fits(dimension, world, boxCount, zeroSizeAllowed)) {
     for (int32_t axis = 0; axis < dimension; ++axis) {

@@ -5,6 +5,7 @@
 #include "laws/distributions.h"
 #include "numbers/numeric.h"
 #include "numbers/str_to_float.h"
+#include "settings/setting_table.h"
 
 namespace pelmora {
 
@@ -23,6 +24,11 @@ std::string RunRefusal(const GeneratorControls& c) {
   }
   if (kind == kSkewed && (c.rgExponent < 0 || c.rgExponent > 1)) {
     return "Choose an exponent for the skewed distribution: p = 1 or p = 2.";
+  }
+  if (IsFamily(kind)) {
+    if (const auto error = CheckFamilySettings(c.families)) {
+      return "--" + error->name + ": expected " + error->accepted;
+    }
   }
   const int32_t world[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
   return FamilyRefusal(kind, c.families, c.rgDimension + 1, world, c.spBoxes.value,

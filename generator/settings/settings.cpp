@@ -8,6 +8,7 @@
 #include "laws/families.h"
 #include "settings/run_plan.h"
 #include "settings/setting_checks.h"
+#include "settings/setting_table.h"
 #include "settings/settings_controls.h"
 
 namespace pelmora {
@@ -17,22 +18,6 @@ namespace {
 // pelmora-gen's limits and words, from the checks its options and the header reading share.
 static_assert(kWorldSetting.max == kMaxWorldSize && kHighSetting.max == kMaxWorldSize);
 static_assert(kBoxesSetting.max == kMaxBoxes && kSeedSetting.max == kMaxSeed);
-
-std::string Accepted(std::string_view option) {
-  if (option == "dimension") return kDimensionSetting.accepted;
-  if (option == "world") return TripleAccepted(kWorldSetting);
-  if (option == "boxes") return kBoxesSetting.accepted;
-  if (option == "high") return TripleAccepted(kHighSetting);
-  if (option == "distribution") return kDistributionAccepted;
-  if (option == "mean") return kMeanAccepted;
-  if (option == "sigma") return kSigmaAccepted;
-  if (option == "exponent") return kExponentSetting.accepted;
-  if (option == "seed") return kSeedSetting.accepted;
-  if (const std::string_view family = FamilySettingAccepts(option); !family.empty()) {
-    return std::string(family);
-  }
-  return "a valid value";
-}
 
 std::string Triple(const std::array<int32_t, 3>& values) {
   return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
@@ -59,54 +44,26 @@ double ParseReal(std::string_view text) {
   return error == std::errc() && end == text.data() + text.size() ? value : NAN;
 }
 
-// A family parameter: its option, its field in Settings and in the run's FamilySettings.
-template <typename T>
-struct FamilyField {
-  std::string_view option;
-  T Settings::*setting;
-  T FamilySettings::*family;
-};
-
-constexpr FamilyField<double> kRealFamilyFields[] = {
-    {"diagonal-fraction", &Settings::diagonalFraction, &FamilySettings::diagonalFraction},
-    {"diagonal-width", &Settings::diagonalWidth, &FamilySettings::diagonalWidth},
-    {"bit-probability", &Settings::bitProbability, &FamilySettings::bitProbability},
-    {"cluster-sigma", &Settings::clusterSigma, &FamilySettings::clusterSigma},
-    {"parcel-split", &Settings::parcelSplit, &FamilySettings::parcelSplit},
-    {"parcel-dither", &Settings::parcelDither, &FamilySettings::parcelDither},
-};
-constexpr FamilyField<int32_t> kWholeFamilyFields[] = {
-    {"bit-digits", &Settings::bitDigits, &FamilySettings::bitDigits},
-    {"clusters", &Settings::clusters, &FamilySettings::clusters},
-};
-
-// Calls visit with each family field.
+// Calls visit with each family parameter of the settings table.
 template <typename Visit>
 void ForEachFamilyField(Visit visit) {
-  for (const auto& field : kRealFamilyFields) visit(field);
-  for (const auto& field : kWholeFamilyFields) visit(field);
-}
-
-std::string ValueText(double value) {
-  return RealText(value);
-}
-std::string ValueText(int32_t value) {
-  return std::to_string(value);
+  for (const SettingDescriptor& row : SettingTable()) {
+    if (row.familyReal != nullptr) visit(row.real, row.familyReal);
+    if (row.familyWhole != nullptr) visit(row.whole, row.familyWhole);
+  }
 }
 
 FamilySettings FamiliesOf(const Settings& s) {
   FamilySettings families;
-  ForEachFamilyField([&](const auto& field) { families.*field.family = s.*field.setting; });
+  ForEachFamilyField([&](auto setting, auto family) { families.*family = s.*setting; });
   return families;
 }
 
 // The family setting of that option name as a message shows it.
 std::string FamilyValueText(const Settings& s, std::string_view option) {
-  std::string text;
-  ForEachFamilyField([&](const auto& field) {
-    if (field.option == option) text = ValueText(s.*field.setting);
-  });
-  return text;
+  const SettingDescriptor* row = FindSetting(option);
+  if (row == nullptr) return std::string();
+  return row->real != nullptr ? RealText(s.*row->real) : std::to_string(s.*row->whole);
 }
 
 }  // namespace
@@ -122,7 +79,9 @@ std::optional<Distribution> ParseDistribution(std::string_view name) {
 }
 
 std::string ExpectedMessage(std::string_view option, std::string_view got) {
-  return "--" + std::string(option) + ": " + ExpectedGot(Accepted(option), got);
+  const std::string_view accepted = SettingAccepts(option);
+  return "--" + std::string(option) + ": " +
+         ExpectedGot(accepted.empty() ? "a valid value" : accepted, got);
 }
 
 std::optional<std::string> TwoDecimalText(double value) {
@@ -223,7 +182,7 @@ Settings FromControls(const GeneratorControls& c) {
   s.sigma = ParseReal(c.edSigma);
   s.exponent = c.rgExponent + 1;
   s.seed = c.spSeed;
-  ForEachFamilyField([&](const auto& field) { s.*field.setting = c.families.*field.family; });
+  ForEachFamilyField([&](auto setting, auto family) { s.*setting = c.families.*family; });
   return s;
 }
 

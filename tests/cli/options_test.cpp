@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "settings/setting_table.h"
+
 namespace pelmora {
 namespace {
 
@@ -262,6 +264,31 @@ TEST(HelpTextTest, BoxesRangeIsTheAcceptedOne) {
     if (accepted) {
       EXPECT_EQ(outcome.options->controls.spBoxes.value, value);
     }
+  }
+}
+
+}  // namespace
+}  // namespace pelmora
+
+namespace pelmora {
+namespace {
+
+// Every setting of the settings table is an option, shown in --help, and changes the dataset:
+// with a value the table's check refuses, the message is the table's wording.
+TEST(HelpTextTest, EverySettingOfTheTableIsAnOption) {
+  const std::string help = HelpText();
+  for (const SettingDescriptor& setting : SettingTable()) {
+    const std::string option = "--" + std::string(setting.option);
+    EXPECT_NE(help.find(option + (setting.valueName.empty() ? "" : " ")), std::string::npos)
+        << option;
+    if (setting.type == SettingType::kFlag) {
+      const ParseOutcome outcome = Parse({option});
+      ASSERT_TRUE(outcome.options.has_value()) << option << ": " << outcome.error;
+      EXPECT_TRUE(outcome.options->generatorOptionGiven) << option;
+      continue;
+    }
+    const ParseOutcome refused = Parse({option, "x"});
+    EXPECT_EQ(refused.error, option + ": expected " + std::string(setting.accepted) + ", got 'x'");
   }
 }
 

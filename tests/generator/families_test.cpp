@@ -1,4 +1,5 @@
 #include "laws/families.h"
+#include "settings/setting_table.h"
 
 #include <gtest/gtest.h>
 

@@ -69,20 +69,6 @@ inline constexpr int32_t kMaxClusters = 100000;
 // Whether kind is one of the families of this unit (diagonal to parcel).
 bool IsFamily(int32_t kind);
 
-// A setting outside its range: its name as the command line spells it (without dashes) and
-// what it accepts, such as {"bit-digits", "a whole number from 1 to 30"}.
-struct FamilySettingError {
-  std::string name;
-  std::string accepted;
-};
-
-// The first setting outside its range, in the order of FamilySettings; none when all are good.
-// Every setting is checked, whatever the family (the defaults are good).
-std::optional<FamilySettingError> CheckFamilySettings(const FamilySettings& settings);
-
-// What the setting of that name accepts ("a number from 0 to 1"); empty for an unknown name.
-std::string_view FamilySettingAccepts(std::string_view name);
-
 // Why sierpinski refuses one dimension (pelmora-gen's and the library's message).
 inline constexpr const char* kSierpinskiDimensionMessage =
     "--distribution sierpinski: the chaos game needs a plane or space, so --dimension 2 or 3 "
@@ -106,9 +92,9 @@ std::optional<double> ParseFamilyReal(std::string_view text);
 // REQUIRES: value finite and >= 0.
 std::string FormatFamilyReal(double value);
 
-// Why a run of this kind cannot go ahead, before anything is written: a family setting out of
-// its range ("--clusters: expected a whole number from 1 to 100000, got '0'"), sierpinski in
-// 1D, or a world too small for boxCount parcel boxes; empty when it can (and for kinds 0..2).
+// Why a run of this kind cannot go ahead, before anything is written: sierpinski in 1D, or a
+// world too small for boxCount parcel boxes; empty when it can (and for kinds 0..2). The ranges
+// of the parameters are the settings' (settings/setting_table.h), checked before.
 std::string FamilyRefusal(int32_t kind, const FamilySettings& settings, int32_t dimension,
                           const int32_t world[3], int64_t boxCount, bool zeroSizeAllowed);
 
@@ -134,7 +120,7 @@ class PointFamily {
  public:
   // Makes the draws the family makes before its first point (the clustered centres) from
   // random, which the run has just seeded. REQUIRES: IsFamily(kind), kind != kParcel, settings
-  // pass CheckFamilySettings, dimension 1..3 (2..3 for sierpinski).
+  // lie in their ranges, dimension 1..3 (2..3 for sierpinski).
   PointFamily(int32_t kind, const FamilySettings& settings, int32_t dimension,
               RandomSource& random);
 
@@ -195,7 +181,7 @@ class PointFamily {
 // cells of n boxes).
 class ParcelBoxes {
  public:
-  // REQUIRES: settings pass CheckFamilySettings, dimension 1..3, world sizes >= 1, boxCount >= 1,
+  // REQUIRES: settings lie in their ranges, dimension 1..3, world sizes >= 1, boxCount >= 1,
   // and Fits(...) when zero-size boxes are not allowed.
   ParcelBoxes(const FamilySettings& settings, int32_t dimension, const int32_t world[3],
               int64_t boxCount, bool zeroSizeAllowed);
