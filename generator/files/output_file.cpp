@@ -27,6 +27,10 @@ std::string Reason(int error) {
   return std::strerror(error != 0 ? error : EIO);
 }
 
+// The real system calls, for the outputs opened without a FileSystem of their own. It holds no
+// state: constant-initialized, shared by every output of the process.
+constinit PosixFileSystem posixFileSystem;
+
 // ---------------------------------------------------------------------------------------------
 // Temporary files to remove when a signal ends the process. Signals are process-wide, so this
 // record is too: a fixed table, written by the outputs and read by the handler, which may only
@@ -127,9 +131,9 @@ std::string RandomName() {
 }
 
 // Writes all of bytes to fd; 0, or the errno of the write that failed.
-int WriteAll(int fd, std::string_view bytes) {
+int WriteAll(FileSystem& fileSystem, int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const ssize_t written = fileSystem.Write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return errno != 0 ? errno : EIO;
@@ -159,9 +163,10 @@ class FailedOutput final : public Output {
 class DescriptorOutput final : public Output {
  public:
   // subject: "the dataset file 'a.txt'". temporary and target are empty for a pipe or device.
-  DescriptorOutput(int fd, std::string subject, std::string temporary, int cleanupSlot,
-                   std::string target, std::string folder)
-      : fd_(fd),
+  DescriptorOutput(FileSystem& fileSystem, int fd, std::string subject, std::string temporary,
+                   int cleanupSlot, std::string target, std::string folder)
+      : fileSystem_(fileSystem),
+        fd_(fd),
         subject_(std::move(subject)),
         temporary_(std::move(temporary)),
         cleanupSlot_(cleanupSlot),
@@ -177,7 +182,7 @@ class DescriptorOutput final : public Output {
       Fail(EBADF);
       return;
     }
-    if (const int error = WriteAll(fd_, bytes); error != 0) Fail(error);
+    if (const int error = WriteAll(fileSystem_, fd_, bytes); error != 0) Fail(error);
   }
 
   const Status& status() const override { return status_; }
@@ -186,10 +191,10 @@ class DescriptorOutput final : public Output {
     if (!status_.ok() || completed_) return status_;
     if (fd_ < 0) return Fail(EBADF);
     // A pipe or a terminal cannot be synced (EINVAL); a file must be.
-    if (fsync(fd_) != 0 && (errno != EINVAL && errno != EROFS)) return Fail(errno);
+    if (fileSystem_.Fsync(fd_) != 0 && (errno != EINVAL && errno != EROFS)) return Fail(errno);
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0 && errno != EINTR) return Fail(errno);
+    if (fileSystem_.Close(fd) != 0 && errno != EINTR) return Fail(errno);
     completed_ = true;
     return status_;
   }
@@ -197,27 +202,34 @@ class DescriptorOutput final : public Output {
   Status Commit() override {
     if (const Status completed = Complete(); !completed.ok()) return completed;
     if (temporary_.empty()) return status_;
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
+    if (fileSystem_.Rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
     SignalCleanup::Remove(cleanupSlot_);
     cleanupSlot_ = -1;
     temporary_.clear();
-    // The rename is durable once the folder is. A folder that cannot be synced is no failure of
-    // the output, which is already in place.
-    const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-      fsync(folder);
-      close(folder);
+    // The rename is durable once the folder is synced. Where that fails the new file is in place
+    // (there is no going back to the earlier one, which is gone) but a crash or power loss may
+    // still undo the change: a failure the caller hears. Where the folder cannot be synced at
+    // all, there is nothing to hear: a folder the process may write but not read cannot be
+    // opened for it (EACCES), and some file systems do not sync folders (EINVAL).
+    const int folder = fileSystem_.Open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (folder < 0) {
+      if (errno == EACCES || errno == EPERM) return status_;
+      return FailAfterRename(errno);
     }
+    int error = 0;
+    if (fileSystem_.Fsync(folder) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+    fileSystem_.Close(folder);
+    if (error != 0) return FailAfterRename(error);
     return status_;
   }
 
   void Discard() noexcept override {
     if (fd_ >= 0) {
-      close(fd_);
+      fileSystem_.Close(fd_);
       fd_ = -1;
     }
     if (!temporary_.empty()) {
-      unlink(temporary_.c_str());
+      fileSystem_.Unlink(temporary_.c_str());
       temporary_.clear();
     }
     SignalCleanup::Remove(cleanupSlot_);
@@ -235,6 +247,16 @@ class DescriptorOutput final : public Output {
     return status_;
   }
 
+  // Sets the failure of a folder that could not be synced once the new file is in place.
+  const Status& FailAfterRename(int error) {
+    status_ =
+        Status::IoError("Cannot make " + subject_ + " durable: it is in place, but its folder " +
+                        QuoteName(folder_) + " could not be synced to the disk (" + Reason(error) +
+                        "), so a crash or power loss may still undo it");
+    return status_;
+  }
+
+  FileSystem& fileSystem_;
   int fd_;
   std::string subject_;
   std::string temporary_;
@@ -279,7 +301,7 @@ class StandardOutput final : public Output {
 
  private:
   void Send(std::string_view bytes) {
-    if (const int error = WriteAll(STDOUT_FILENO, bytes); error != 0) {
+    if (const int error = WriteAll(posixFileSystem, STDOUT_FILENO, bytes); error != 0) {
       status_ = Status::IoError("Cannot write " + subject_ + ": " + Reason(error));
     }
   }
@@ -300,16 +322,16 @@ std::string FolderOf(const std::string& target) {
 // Creates the temporary file in folder: exclusively, under a new random name, with mode (less
 // the umask when fresh is set). Returns the descriptor and sets *path and *slot, or -1 with
 // *error set.
-int CreateTemporary(const std::string& folder, mode_t mode, std::string* path, int* slot,
-                    int* error) {
+int CreateTemporary(FileSystem& fileSystem, const std::string& folder, mode_t mode,
+                    std::string* path, int* slot, int* error) {
   std::error_code ignored;
   fs::path absolute = fs::absolute(folder, ignored);
   if (absolute.empty()) absolute = folder;
   for (int attempt = 0; attempt < 64; ++attempt) {
     std::string candidate = (absolute / RandomName()).string();
     const CleanupSignalsBlocked blocked;
-    const int fd =
-        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const int fd = fileSystem.Open(candidate.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       *slot = SignalCleanup::Add(candidate);
       *path = std::move(candidate);
@@ -327,6 +349,11 @@ int CreateTemporary(const std::string& folder, mode_t mode, std::string* path, i
 }  // namespace
 
 std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view kind) {
+  return OpenOutputFileOn(name, kind, posixFileSystem);
+}
+
+std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_view kind,
+                                         FileSystem& fileSystem) {
   const std::string what = "the " + std::string(kind);
   if (name.empty()) {
     return std::make_unique<FailedOutput>("Cannot create " + what + ": the file name is empty.");
@@ -337,36 +364,35 @@ std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view
   };
 
   struct stat link {};
-  if (lstat(name.c_str(), &link) != 0) {
+  if (fileSystem.Lstat(name.c_str(), &link) != 0) {
     if (errno != ENOENT) return cannotCreate(Reason(errno));
     // A new file: its folder takes it, with the usual mode.
     std::string temporary;
     int slot = -1;
     int error = 0;
-    const int fd = CreateTemporary(FolderOf(name), 0666, &temporary, &slot, &error);
+    const int fd = CreateTemporary(fileSystem, FolderOf(name), 0666, &temporary, &slot, &error);
     if (fd < 0) return cannotCreate(Reason(error));
-    return std::make_unique<DescriptorOutput>(fd, subject, std::move(temporary), slot, name,
-                                              FolderOf(name));
+    return std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::move(temporary), slot,
+                                              name, FolderOf(name));
   }
 
   struct stat target {};
-  if (stat(name.c_str(), &target) != 0) {
+  if (fileSystem.Stat(name.c_str(), &target) != 0) {
     const int error = errno;
     if (S_ISLNK(link.st_mode) && error == ENOENT) {
-      std::error_code ignored;
-      const fs::path points = fs::read_symlink(name, ignored);
-      return cannotCreate("it is a link to " + QuoteName(points.string()) +
-                          ", which does not exist");
+      std::string points;
+      [[maybe_unused]] const int ignored = fileSystem.ReadLink(name.c_str(), &points);
+      return cannotCreate("it is a link to " + QuoteName(points) + ", which does not exist");
     }
     return cannotCreate(Reason(error));
   }
   if (S_ISDIR(target.st_mode)) return cannotCreate(Reason(EISDIR));
   if (S_ISCHR(target.st_mode) || S_ISFIFO(target.st_mode)) {
     // A pipe or a device takes the bytes as they come; it cannot be replaced.
-    const int fd = open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = fileSystem.Open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) return cannotCreate(Reason(errno));
-    return std::make_unique<DescriptorOutput>(fd, subject, std::string(), -1, std::string(),
-                                              std::string());
+    return std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::string(), -1,
+                                              std::string(), std::string());
   }
   if (!S_ISREG(target.st_mode)) {
     return cannotCreate("it is not a regular file, a pipe or a character device");
@@ -375,19 +401,16 @@ std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view
   // A regular file, or a link to one: the file the links end at is replaced.
   std::string real = name;
   if (S_ISLNK(link.st_mode)) {
-    char* resolved = realpath(name.c_str(), nullptr);
-    if (resolved == nullptr) return cannotCreate(Reason(errno));
-    real = resolved;
-    std::free(resolved);
+    if (fileSystem.RealPath(name.c_str(), &real) != 0) return cannotCreate(Reason(errno));
   }
   // Replacing a file one may not write would go round its permissions.
-  if (faccessat(AT_FDCWD, real.c_str(), W_OK, AT_EACCESS) != 0) return cannotCreate(Reason(errno));
+  if (fileSystem.Access(real.c_str(), W_OK) != 0) return cannotCreate(Reason(errno));
 
   const std::string folder = FolderOf(real);
   std::string temporary;
   int slot = -1;
   int error = 0;
-  const int fd = CreateTemporary(folder, 0600, &temporary, &slot, &error);
+  const int fd = CreateTemporary(fileSystem, folder, 0600, &temporary, &slot, &error);
   if (fd < 0) {
     return std::make_unique<FailedOutput>("Cannot write " + subject + ": its folder " +
                                           QuoteName(folder) + " takes no new file (" +
@@ -395,16 +418,17 @@ std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view
                                           "), and a file is only replaced whole; it is "
                                           "left as it was");
   }
-  auto output =
-      std::make_unique<DescriptorOutput>(fd, subject, std::move(temporary), slot, real, folder);
+  auto output = std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::move(temporary),
+                                                   slot, real, folder);
   // Owner and group as before where this process may set them (the group alone when only that
   // is allowed), then the mode, which a change of owner may have cut.
   if (target.st_uid != geteuid() || target.st_gid != getegid()) {
-    if (fchown(fd, target.st_uid, target.st_gid) != 0) {
-      [[maybe_unused]] const int ignored = fchown(fd, static_cast<uid_t>(-1), target.st_gid);
+    if (fileSystem.Fchown(fd, target.st_uid, target.st_gid) != 0) {
+      [[maybe_unused]] const int ignored =
+          fileSystem.Fchown(fd, static_cast<uid_t>(-1), target.st_gid);
     }
   }
-  if (fchmod(fd, target.st_mode & 07777) != 0) {
+  if (fileSystem.Fchmod(fd, target.st_mode & 07777) != 0) {
     const int chmodError = errno;
     output->Discard();
     return cannotCreate(Reason(chmodError));

@@ -8,7 +8,11 @@
 //   and the folder is synced, so that neither a crash nor a power loss leaves a target that is
 //   neither the earlier file nor the complete new one. A good file is never rewritten in place:
 //   where the folder takes no new file, opening fails with a message naming the folder and the
-//   reason, and the earlier file stays as it was.
+//   reason, and the earlier file stays as it was. A folder that cannot be synced once the new
+//   file is in place is the one failure after which the target has changed: the new file stays
+//   (the earlier one is gone), and the failure says it may not survive a crash. A folder that
+//   can never be synced (one the process may not read, a file system that syncs no folders) is
+//   no failure.
 // - Mode, owner, group. A replaced file keeps its mode, and its owner and group where the process
 //   may set them; a new file gets the usual mode 0666 less the user's umask. The temporary file
 //   has the final mode before the first byte is written, so it never shows more than the target.
@@ -48,6 +52,8 @@
 
 #include <pelmora/status.h>
 
+#include "files/file_system.h"
+
 namespace pelmora {
 
 class Output {
@@ -66,7 +72,8 @@ class Output {
   virtual Status Complete() = 0;
 
   // Puts the output in place: completes it if needed, then for a file renames it over the target
-  // and syncs the folder. A failed commit leaves the target as it was and no temporary file.
+  // and syncs the folder. A failed commit leaves no temporary file, and the target as it was
+  // unless only the folder's sync failed (see above).
   virtual Status Commit() = 0;
 
   // Abandons the output: the target stays as it was, the temporary file is removed. May be
@@ -79,6 +86,11 @@ class Output {
 // name cannot be written (empty, a missing folder, a folder, no permission, a dangling link)
 // the output's status() is already the failure, and nothing was created.
 std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view kind);
+
+// The same through fileSystem, which makes every call the output makes to the file system and
+// must outlive the output. OpenOutputFile is this with the real calls (PosixFileSystem).
+std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_view kind,
+                                         FileSystem& fileSystem);
 
 // Standard output: the first kStandardOutputHeld bytes are kept in memory until Commit writes
 // them, so that a short output abandoned before its commit writes nothing there. A longer output
