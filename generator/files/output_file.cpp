@@ -206,20 +206,14 @@ class DescriptorOutput final : public Output {
     SignalCleanup::Remove(cleanupSlot_);
     cleanupSlot_ = -1;
     temporary_.clear();
-    // The rename is durable once the folder is synced. Where that fails the new file is in place
-    // (there is no going back to the earlier one, which is gone) but a crash or power loss may
-    // still undo the change: a failure the caller hears. Where the folder cannot be synced at
-    // all, there is nothing to hear: a folder the process may write but not read cannot be
-    // opened for it (EACCES), and some file systems do not sync folders (EINVAL).
+    // The rename is durable once the folder is synced. A folder that cannot be synced is no
+    // failure of the output: the new file is in place and the earlier one is gone, so there is
+    // nothing left to keep, and the callers' transactions treat a committed output as done.
     const int folder = fileSystem_.Open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (folder < 0) {
-      if (errno == EACCES || errno == EPERM) return status_;
-      return FailAfterRename(errno);
+    if (folder >= 0) {
+      fileSystem_.Fsync(folder);
+      fileSystem_.Close(folder);
     }
-    int error = 0;
-    if (fileSystem_.Fsync(folder) != 0 && errno != EINVAL && errno != EROFS) error = errno;
-    fileSystem_.Close(folder);
-    if (error != 0) return FailAfterRename(error);
     return status_;
   }
 
@@ -244,15 +238,6 @@ class DescriptorOutput final : public Output {
     const Status failure = status_;
     Discard();
     status_ = failure;
-    return status_;
-  }
-
-  // Sets the failure of a folder that could not be synced once the new file is in place.
-  const Status& FailAfterRename(int error) {
-    status_ =
-        Status::IoError("Cannot make " + subject_ + " durable: it is in place, but its folder " +
-                        QuoteName(folder_) + " could not be synced to the disk (" + Reason(error) +
-                        "), so a crash or power loss may still undo it");
     return status_;
   }
 

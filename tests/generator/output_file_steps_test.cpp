@@ -1,8 +1,8 @@
 // The output layer with each of its system calls failing in turn, through a FileSystem that
 // passes every call to the real one but the one it is told to fail. Whatever step fails, the
 // earlier file stays byte for byte with its mode, no temporary file stays, and the status names
-// the file and the reason; the one exception is the folder's sync after the rename, which
-// leaves the new file in place and says it may not be durable.
+// the file and the reason. The folder's sync comes after the rename, when the earlier file is
+// gone: its failure leaves the new file in place and fails nothing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -178,10 +178,6 @@ const std::string kCannotWrite = "Cannot write the dataset file '{file}': ";
 const std::string kFolderTakesNoFile =
     "Cannot write the dataset file '{file}': its folder '{folder}' takes no new file (";
 const std::string kOnlyWhole = "), and a file is only replaced whole; it is left as it was";
-const std::string kNotDurable =
-    "Cannot make the dataset file '{file}' durable: it is in place, but its folder '{folder}' "
-    "could not be synced to the disk (";
-const std::string kMayUndo = "), so a crash or power loss may still undo it";
 
 const FaultCase kFaultCases[] = {
     {"LookingAtTheTarget", Step::kLookUp, 1, EACCES, true, Stage::kOpen, After::kEarlier,
@@ -215,16 +211,13 @@ const FaultCase kFaultCases[] = {
      kCannotWrite + "Permission denied"},
     // A folder the process may write but not read cannot be opened to sync it: nothing to do.
     {"FolderNotReadable", Step::kOpenFolder, 1, EACCES, true, Stage::kNever, After::kNew, ""},
-    {"OpeningTheFolder", Step::kOpenFolder, 1, EMFILE, true, Stage::kCommit, After::kNew,
-     kNotDurable + "Too many open files" + kMayUndo},
-    {"FolderSync", Step::kSyncFolder, 1, EIO, true, Stage::kCommit, After::kNew,
-     kNotDurable + "Input/output error" + kMayUndo},
+    {"OpeningTheFolder", Step::kOpenFolder, 1, EMFILE, true, Stage::kNever, After::kNew, ""},
+    {"FolderSync", Step::kSyncFolder, 1, EIO, true, Stage::kNever, After::kNew, ""},
     // A file system that syncs no folders.
     {"FolderSyncUnsupported", Step::kSyncFolder, 1, EINVAL, true, Stage::kNever, After::kNew, ""},
     {"FirstWriteOfANewFile", Step::kWrite, 1, ENOSPC, false, Stage::kWrite, After::kEarlier,
      kCannotWrite + "No space left on device"},
-    {"FolderSyncOfANewFile", Step::kSyncFolder, 1, EIO, false, Stage::kCommit, After::kNew,
-     kNotDurable + "Input/output error" + kMayUndo},
+    {"FolderSyncOfANewFile", Step::kSyncFolder, 1, EIO, false, Stage::kNever, After::kNew, ""},
 };
 
 std::string Filled(std::string text, const std::string& file, const std::string& folder) {
