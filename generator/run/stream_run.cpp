@@ -102,7 +102,64 @@ class PipelineConsumer final : public BoxConsumer {
   std::thread writer_;
 };
 
+// Hands each block to tap, when there is one, before the consumer that writes it.
+class TappedConsumer final : public BoxConsumer {
+ public:
+  TappedConsumer(BoxConsumer* tap, BoxConsumer& inner) : tap_(tap), inner_(inner) {}
+
+  bool Accept(int64_t first, std::span<const Box> boxes) override {
+    if (tap_ != nullptr && !tap_->Accept(first, boxes)) return false;
+    return inner_.Accept(first, boxes);
+  }
+
+ private:
+  BoxConsumer* tap_;
+  BoxConsumer& inner_;
+};
+
 }  // namespace
+
+StreamRunResult StreamPlan(const GeneratorControls& controls, const RunPlan& plan, Output& sink,
+                           const StreamOptions& options) {
+  StreamRunResult result;
+  const auto fail = [&](std::string message) {
+    result.run = RunResult::Failed(std::move(message));
+    return result;
+  };
+  const BoxFormatter formatter(options.format, plan.recipe.dimension);
+  if (options.format == BoxFormat::kPelmora) {
+    DatasetWriter out(sink);
+    WriteDatasetHeader(out, controls, plan);
+    (void)out.Flush();
+  } else {
+    sink.Write(formatter.Head(plan.recipe.boxCount));
+  }
+  if (!sink.status().ok()) return fail(sink.status().message());
+
+  RandomSource random(static_cast<uint32_t>(plan.seed));
+  const ProgressReport& progress = options.progress;
+  StreamResult stream;
+  if (options.workers > 1) {
+    PipelineConsumer consumer(formatter, sink, progress, plan.recipe.boxCount);
+    stream = StreamBoxes(plan.recipe, random, consumer, options.limits, options.workers);
+    if (!consumer.Close() && stream.end == StreamEnd::kCompleted) stream.end = StreamEnd::kStopped;
+  } else {
+    OutputConsumer consumer(formatter, sink, progress, plan.recipe.boxCount);
+    TappedConsumer tapped(options.tap, consumer);
+    stream = StreamBoxes(plan.recipe, random, tapped, options.limits);
+  }
+  if (stream.end != StreamEnd::kCompleted) {
+    return fail(stream.end == StreamEnd::kAttemptLimit ? stream.message : sink.status().message());
+  }
+  sink.Write(formatter.Tail());
+  if (!sink.status().ok()) return fail(sink.status().message());
+  result.run.end = RunEnd::kCompleted;
+  result.run.seed = plan.seed;
+  if (plan.randomSeed) result.run.seedForField = plan.seed;
+  result.randomSource = random;
+  result.boxes = stream.boxes;
+  return result;
+}
 
 StreamRunResult RunIntoOutput(const GeneratorControls& controls, BoxFormat format,
                               const RunServices& services, const ProgressReport& progress,
@@ -117,54 +174,29 @@ StreamRunResult RunIntoOutput(const GeneratorControls& controls, BoxFormat forma
     result.run = RunResult::Failed(output->status().message());
     return result;
   }
-  Output& sink = *output;
-  const auto fail = [&](std::string message) {
-    sink.Discard();
-    result.run = RunResult::Failed(std::move(message));
-    return result;
-  };
-
   const PlanOutcome planned = PlanRun(controls, 0, services);
   if (!planned.plan) {
-    sink.Discard();
+    output->Discard();
     result.run = planned.failure;
     return result;
   }
-  const RunPlan& plan = *planned.plan;
-  const BoxFormatter formatter(format, plan.recipe.dimension);
-
-  if (format == BoxFormat::kPelmora) {
-    DatasetWriter out(sink);
-    WriteDatasetHeader(out, controls, plan);
-    (void)out.Flush();
-  } else {
-    sink.Write(formatter.Head(plan.recipe.boxCount));
+  StreamOptions options;
+  options.format = format;
+  options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
+  options.progress = progress;
+  options.workers = workers;
+  result = StreamPlan(controls, *planned.plan, *output, options);
+  if (result.run.end != RunEnd::kCompleted) {
+    output->Discard();
+    return result;
   }
-  if (!sink.status().ok()) return fail(sink.status().message());
-
-  RandomSource random(static_cast<uint32_t>(plan.seed));
-  const AttemptLimits limits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
-  StreamResult stream;
-  if (workers > 1) {
-    PipelineConsumer consumer(formatter, sink, progress, plan.recipe.boxCount);
-    stream = StreamBoxes(plan.recipe, random, consumer, limits, workers);
-    if (!consumer.Close() && stream.end == StreamEnd::kCompleted) stream.end = StreamEnd::kStopped;
-  } else {
-    OutputConsumer consumer(formatter, sink, progress, plan.recipe.boxCount);
-    stream = StreamBoxes(plan.recipe, random, consumer, limits);
+  const Status done = completed != nullptr ? output->Complete() : output->Commit();
+  if (!done.ok()) {
+    output->Discard();
+    result.run = RunResult::Failed(done.message());
+    return result;
   }
-  if (stream.end != StreamEnd::kCompleted) {
-    return fail(stream.end == StreamEnd::kAttemptLimit ? stream.message : sink.status().message());
-  }
-  sink.Write(formatter.Tail());
-  const Status done = completed != nullptr ? sink.Complete() : sink.Commit();
-  if (!done.ok()) return fail(done.message());
   if (completed != nullptr) *completed = std::move(output);
-  result.run.end = RunEnd::kCompleted;
-  result.run.seed = plan.seed;
-  if (plan.randomSeed) result.run.seedForField = plan.seed;
-  result.randomSource = random;
-  result.boxes = stream.boxes;
   return result;
 }
 

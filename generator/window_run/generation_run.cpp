@@ -3,21 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "formats/box_formats.h"
-#include "formats/dataset_header.h"
+#include "run/stream_run.h"
 
 namespace pelmora {
 
 namespace {
 
-// Keeps each box in the pending table and writes its record line.
-class TableAndFile final : public BoxConsumer {
+// Keeps each box in the pending table; the run writes its record line.
+class PendingTable final : public BoxConsumer {
  public:
-  TableAndFile(BoxTable& pending, int32_t dimension, DatasetWriter& out)
-      : pending_(pending),
-        dimension_(dimension),
-        records_(BoxFormat::kPelmora, dimension),
-        out_(out) {}
+  PendingTable(BoxTable& pending, int32_t dimension) : pending_(pending), dimension_(dimension) {}
 
   bool Accept(int64_t first, std::span<const Box> boxes) override {
     int64_t number = first;
@@ -25,18 +20,12 @@ class TableAndFile final : public BoxConsumer {
       SetBoxCorners(pending_[static_cast<int32_t>(number++)], box.low[0], box.low[1], box.low[2],
                     box.high[0], box.high[1], box.high[2], dimension_);
     }
-    text_.resize(boxes.size() * records_.MaxBoxBytes());
-    const char* end = records_.Format(first, boxes, text_.data());
-    out_.Bytes(std::string_view(text_.data(), static_cast<size_t>(end - text_.data())));
-    return !out_.failed();
+    return true;
   }
 
  private:
   BoxTable& pending_;
   int32_t dimension_;
-  BoxFormatter records_;
-  DatasetWriter& out_;
-  std::string text_;
 };
 
 }  // namespace
@@ -64,27 +53,18 @@ RunResult GenerateDataset(const GeneratorControls& c, GeneratorState& state,
   const RunPlan& plan = *planned.plan;
   const BoxRecipe& recipe = plan.recipe;
 
-  // 4. to 7. The header.
-  DatasetWriter out(*output);
-  WriteDatasetHeader(out, c, plan);
-
-  // 8. The boxes, each written as it is accepted. The run draws from a copy of the source,
-  // which replaces it on completion.
-  RandomSource random = state.randomSource;
-  random.Seed(static_cast<uint32_t>(plan.seed));
-  TableAndFile consumer(state.pendingBoxes, recipe.dimension, out);
-  const AttemptLimits limits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
-  const StreamResult stream = StreamBoxes(recipe, random, consumer, limits);
-  if (stream.end == StreamEnd::kAttemptLimit) {
+  // 4. to 9.: the header, the boxes, each written as it is accepted and kept in the pending
+  // table, and the footer; then the file complete and in place. The run draws from a source of
+  // its own, seeded as the process's would be (Seed sets the whole state), which replaces the
+  // process's on completion.
+  PendingTable pending(state.pendingBoxes, recipe.dimension);
+  StreamOptions options;
+  options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
+  options.tap = &pending;
+  const StreamRunResult streamed = StreamPlan(c, plan, *output, options);
+  if (streamed.run.end != RunEnd::kCompleted) {
     output->Discard();
-    return RunResult::Failed(stream.message);
-  }
-
-  // 9. The footer, and the file complete and in place.
-  out.Bytes(BoxFormatter(BoxFormat::kPelmora, recipe.dimension).Tail());
-  if (const Status written = out.Flush(); !written.ok()) {
-    output->Discard();
-    return RunResult::Failed(written.message());
+    return streamed.run;
   }
   if (const Status committed = output->Commit(); !committed.ok()) {
     return RunResult::Failed(committed.message());
@@ -102,7 +82,7 @@ RunResult GenerateDataset(const GeneratorControls& c, GeneratorState& state,
   state.sceneSettings.worldY = recipe.world[1];
   state.sceneSettings.worldZ = recipe.world[2];
   state.sceneSettings.lastSeed = plan.seed;
-  state.randomSource = random;
+  state.randomSource = streamed.randomSource;
 
   RunResult result;
   result.end = RunEnd::kCompleted;
