@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct Law {
 };
 constexpr Law kLaws[] = {
     {"Uniform", 0, 0}, {"Gauss", 1, 0}, {"SkewedP1", 2, 0}, {"SkewedP2", 2, 1}};
+
+void PrintTo(const Law& law, std::ostream* os) { *os << law.name; }
 
 GeneratorControls Controls(int32_t dimension, const Law& law, int32_t boxes) {
   GeneratorControls c;
@@ -131,6 +134,8 @@ struct FamilyRun {
   FamilySettings settings;
   bool variable;
 };
+
+void PrintTo(const FamilyRun& run, std::ostream* os) { *os << run.name; }
 
 // Every dimension each family draws in, with fixed and variable sizes, each family with its
 // usual settings and, but for Sierpinski, with settings that refuse many attempts.
@@ -333,6 +338,8 @@ struct DrawnAheadCase {
   int32_t family = 0;         // 0: the Gauss law
   bool wideFamilies = false;  // the family settings that refuse many attempts
 };
+
+void PrintTo(const DrawnAheadCase& c, std::ostream* os) { *os << c.name; }
 
 FamilySettings WideFamilies() {
   FamilySettings wide;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "run/dataset_verify.h"
@@ -36,6 +37,8 @@ struct WritableCase {
   const char* separator;
   const char* name;
 };
+
+void PrintTo(const WritableCase& c, std::ostream* os) { *os << c.what; }
 
 const WritableCase kWritableCases[] = {
     {"Default", 2, 0, 0, 200, 1, true, false, true, "350.00", "100.00", ".", "Output.txt"},
@@ -106,6 +109,8 @@ struct SettingCase {
   std::function<void(GeneratorControls&)> set;
   const char* line;  // a line of the header, without its line end
 };
+
+void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.what; }
 
 // Sets a point family with the given settings in the given dimension.
 std::function<void(GeneratorControls&)> Family(int32_t kind, FamilySettings settings = {},
@@ -291,6 +296,8 @@ struct HeaderEdit {
   const char* error;
 };
 
+void PrintTo(const HeaderEdit& c, std::ostream* os) { *os << c.what; }
+
 std::string EditName(const ::testing::TestParamInfo<HeaderEdit>& info) {
   return info.param.what;
 }
@@ -421,6 +428,8 @@ struct InputCase {
   std::string message;
 };
 
+void PrintTo(const InputCase& c, std::ostream* os) { *os << c.what; }
+
 std::vector<InputCase> InputCases() {
   return {
       {"Dataset", [](const std::string& good) { return good; }, false, true, false, ""},
@@ -481,6 +490,8 @@ struct NoDatasetCase {
   std::string message;
 };
 
+void PrintTo(const NoDatasetCase& c, std::ostream* os) { *os << c.what; }
+
 std::vector<NoDatasetCase> NoDatasetCases() {
   const std::string tooLong =
       "cannot read the header: line 1 is longer than any line of a dataset file (more than 4160 "
@@ -528,6 +539,8 @@ struct ChangedCase {
   Verdict verdict;
   const char* message;
 };
+
+void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.what; }
 
 const ChangedCase kChangedCases[] = {
     {"Good", [](const std::string& good) { return good; }, Verdict::kIdentical, "identical"},
