@@ -236,12 +236,10 @@ std::vector<OptionRule> MakeOptions() {
       {"picture", 0, true,
        [](CliOptions& o, std::string_view v) {
          PictureOptions& picture = Picture(o);
-         if (v.size() > 4 && v.ends_with(".svg"))
-           picture.format = PictureFormat::kSvg;
-         else if (v.size() > 4 && v.ends_with(".png"))
-           picture.format = PictureFormat::kPng;
-         else
-           return Expect("picture", "a file name ending in .svg or .png", v);
+         const std::optional<PictureFormat> format =
+             PictureFormatOf(v, PictureNameRule::kExactExtension);
+         if (!format) return Expect("picture", "a file name ending in .svg or .png", v);
+         picture.format = *format;
          picture.file = std::string(v);
          return std::string();
        }},

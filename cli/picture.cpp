@@ -3,10 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "drawing/picture_file.h"
 #include "drawing/scene.h"
-#include "drawing/svg_canvas.h"
-#include "files/output_file.h"
-#include "base/quoted.h"
 #ifdef PELMORA_HAS_PNG
 #include "cli/picture_module.h"
 #endif
@@ -14,10 +12,6 @@
 namespace pelmora {
 
 namespace {
-
-std::string CannotWrite(const std::string& file, const std::string& reason) {
-  return "Cannot write the picture " + QuoteName(file) + ": " + reason;
-}
 
 // Feeds the redraw, then reports progress and calls afterBlock (which may stop the run by
 // returning false).
@@ -40,90 +34,63 @@ class PictureFeed final : public BoxConsumer {
   int64_t total_;
 };
 
-// The redraw of the run on canvas, its boxes made again from its seed. Fails with the stream's
-// reason, or with an empty message when afterBlock stopped it.
-Status DrawRunScene(Canvas& canvas, const PictureOptions& options, const CompletedRun& run,
-                    const ProgressReport& progress,
-                    const std::function<bool()>& afterBlock = nullptr) {
+// The redraw of the run as options ask for it, its boxes made again from its seed while they
+// are drawn. The boxes fail with the stream's reason. run and progress must outlive the scene.
+PictureScene RunScene(const PictureOptions& options, const CompletedRun& run,
+                      const ProgressReport& progress) {
   const BoxRecipe& recipe = run.plan.recipe;
-  SceneSettings scene;  // as the run leaves it for the window's redraw
-  scene.boxCount = recipe.boxCount;
-  scene.worldX = recipe.world[0];
-  scene.worldY = recipe.world[1];
-  scene.worldZ = recipe.world[2];
-  RandomSource colours = run.random;
-  SceneRedraw redraw(canvas, options.width, options.height, options.draw, scene, colours);
-  PictureFeed feed(redraw, recipe.dimension, afterBlock, progress, recipe.boxCount);
-  RandomSource boxes(static_cast<uint32_t>(run.plan.seed));
-  const StreamResult streamed = StreamBoxes(recipe, boxes, feed);
-  redraw.Finish();
-  if (streamed.end == StreamEnd::kAttemptLimit) return Status::Refused(streamed.message);
-  if (streamed.end == StreamEnd::kStopped) return Status::Stopped("stopped");
-  return Status::Ok();
+  PictureScene scene;
+  scene.width = options.width;
+  scene.height = options.height;
+  scene.settings = options.draw;
+  // As the run leaves it for the window's redraw.
+  scene.scene.boxCount = recipe.boxCount;
+  scene.scene.worldX = recipe.world[0];
+  scene.scene.worldY = recipe.world[1];
+  scene.scene.worldZ = recipe.world[2];
+  scene.random = run.random;
+  scene.boxes = [&run, &progress](SceneRedraw& redraw, const std::function<bool()>& afterBlock) {
+    const BoxRecipe& recipe = run.plan.recipe;
+    PictureFeed feed(redraw, recipe.dimension, afterBlock, progress, recipe.boxCount);
+    RandomSource boxes(static_cast<uint32_t>(run.plan.seed));
+    const StreamResult streamed = StreamBoxes(recipe, boxes, feed);
+    if (streamed.end == StreamEnd::kAttemptLimit) return Status::Refused(streamed.message);
+    if (streamed.end == StreamEnd::kStopped) return Status::Stopped("stopped");
+    return Status::Ok();
+  };
+  return scene;
 }
 
-// The SVG document is passed on to the output as it is drawn, a block of boxes at a time.
-Status WriteSvg(const PictureOptions& options, const CompletedRun& run, Output& output,
-                const ProgressReport& progress) {
-  SvgCanvas canvas(options.width, options.height);
-  output.Write(canvas.Head());
-  const Status drawn = DrawRunScene(canvas, options, run, progress, [&output, &canvas] {
-    output.Write(canvas.TakeElements());
-    return output.status().ok();
-  });
-  if (!output.status().ok()) return output.status();
-  if (!drawn.ok()) return Status::IoError(CannotWrite(options.file, drawn.message()));
-  output.Write(canvas.TakeElements());
-  output.Write(SvgCanvas::kTail);
-  return output.Complete();
-}
-
+// PNG pictures from the PNG module in the file pngModule (cli/picture_module.h), which must
+// outlive the maker.
+PngPictureMaker ModulePngPictures(const std::string& pngModule) {
 #ifdef PELMORA_HAS_PNG
-Status WritePng(const PictureOptions& options, const CompletedRun& run, Output& output,
-                const std::string& pngModule, const ProgressReport& progress) {
-  std::string reason;
-  const std::unique_ptr<PngPicture> picture =
-      MakePngPicture(pngModule, options.width, options.height, &reason);
-  if (!picture) return Status::IoError(CannotWrite(options.file, reason));
-  if (const Status drawn = DrawRunScene(picture->canvas(), options, run, progress); !drawn.ok()) {
-    return Status::IoError(CannotWrite(options.file, drawn.message()));
-  }
-  std::string png;
-  if (const Status encoded = picture->Encode(png); !encoded.ok()) {
-    return Status::IoError(CannotWrite(options.file, encoded.message()));
-  }
-  output.Write(png);
-  return output.Complete();
-}
+  return [&pngModule](int32_t width, int32_t height, std::string* reason) {
+    return MakePngPicture(pngModule, width, height, reason);
+  };
 #else
-Status WritePng(const PictureOptions& options, const CompletedRun&, Output&, const std::string&,
-                const ProgressReport&) {
-  return Status::IoError(CannotWrite(options.file,
-                                   "this build of pelmora-gen has no PNG "
-                                   "pictures (it was built without Qt); an .svg "
-                                   "picture works"));
-}
+  static_cast<void>(pngModule);
+  return [](int32_t, int32_t, std::string* reason) -> std::unique_ptr<PngPicture> {
+    *reason =
+        "this build of pelmora-gen has no PNG pictures (it was built without Qt); an .svg "
+        "picture works";
+    return nullptr;
+  };
 #endif
+}
 
 }  // namespace
 
 Status DrawPicture(const PictureOptions& options, const CompletedRun& run, Output& output,
                    const std::string& pngModule, const ProgressReport& progress) {
-  switch (options.format) {
-    case PictureFormat::kSvg:
-      return WriteSvg(options, run, output, progress);
-    case PictureFormat::kPng:
-      return WritePng(options, run, output, pngModule, progress);
-  }
-  return Status::IoError(CannotWrite(options.file, "unknown picture format"));
+  return DrawPictureInto(output, RunScene(options, run, progress), options.format, options.file,
+                         ModulePngPictures(pngModule));
 }
 
 bool WritePicture(const PictureOptions& options, const CompletedRun& run, std::string* error,
                   const std::string& pngModule) {
-  const std::unique_ptr<Output> output = OpenOutputFile(options.file, "picture");
-  Status written = output->status();
-  if (written.ok()) written = DrawPicture(options, run, *output, pngModule);
-  if (written.ok()) written = output->Commit();
+  const Status written = WritePictureFile(options.file, RunScene(options, run, nullptr),
+                                          options.format, ModulePngPictures(pngModule));
   if (!written.ok()) *error = written.message();
   return written.ok();
 }

@@ -125,9 +125,13 @@ Colour SceneRedraw::Finish() {
 Colour DrawScene(Canvas& canvas, int32_t width, int32_t height, const DrawSettings& settings,
                  const BoxTable& boxTable, const SceneSettings& scene, RandomSource& random) {
   SceneRedraw redraw(canvas, width, height, settings, scene, random);
-  const int32_t last = std::min(scene.boxCount, BoxTable::kCapacity);
-  for (int32_t i = 1; i <= last; ++i) redraw.Draw(boxTable[i]);
+  DrawTableBoxes(redraw, boxTable, scene.boxCount);
   return redraw.Finish();
+}
+
+void DrawTableBoxes(SceneRedraw& redraw, const BoxTable& boxTable, int32_t boxCount) {
+  const int32_t last = std::min(boxCount, BoxTable::kCapacity);
+  for (int32_t i = 1; i <= last; ++i) redraw.Draw(boxTable[i]);
 }
 
 bool RedrawFeed::Accept(int64_t, std::span<const Box> boxes) {

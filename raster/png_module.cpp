@@ -2,7 +2,6 @@
 // by pelmora-gen only when a PNG is asked for. Everything but the entry point is hidden.
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMessageLogContext>
 #include <QString>
 #include <cstdio>
@@ -11,10 +10,9 @@
 #include <string>
 #include <type_traits>
 
-#include "raster/painter_canvas.h"
-#include "raster/png_encoder.h"
 #include "drawing/png_picture.h"
-#include "raster/raster_canvas.h"
+#include "raster/painter_canvas.h"
+#include "raster/raster_png_picture.h"
 
 namespace pelmora {
 
@@ -65,38 +63,28 @@ class GuiApplicationForPng {
   std::string error_;
 };
 
-class RasterPngPicture final : public PngPicture {
+// The raster picture (raster/raster_png_picture.h) in the paint box font, with the
+// application its font needs.
+class ModulePngPicture final : public PngPicture {
  public:
-  RasterPngPicture(int32_t width, int32_t height)
-      : width_(width), height_(height), image_(width, height, QImage::Format_RGB32) {
-    if (!application_.error().empty() || image_.isNull()) return;
-    image_.fill(Qt::white);
-    canvas_ = std::make_unique<RasterCanvas>(image_, PaintBoxFont());
+  ModulePngPicture(int32_t width, int32_t height) {
+    if (!application_.error().empty()) {
+      problem_ = application_.error();
+      return;
+    }
+    picture_ = MakeRasterPngPicture(width, height, PaintBoxFont(), &problem_);
   }
 
   // Empty when the picture can be drawn.
-  std::string Problem() const {
-    if (!application_.error().empty()) return application_.error();
-    if (image_.isNull()) {
-      return "there is not enough memory for a picture of " + std::to_string(width_) + " x " +
-             std::to_string(height_) + " pixels";
-    }
-    return "";
-  }
+  const std::string& Problem() const { return problem_; }
 
-  Canvas& canvas() override { return *canvas_; }
-
-  Status Encode(std::string& png) override {
-    canvas_.reset();  // the painter ends before the pixels are read
-    return EncodePng(image_, png);
-  }
+  Canvas& canvas() override { return picture_->canvas(); }
+  Status Encode(std::string& png) override { return picture_->Encode(png); }
 
  private:
-  int32_t width_;
-  int32_t height_;
-  GuiApplicationForPng application_;  // made before the image and the canvas, ended after them
-  QImage image_;
-  std::unique_ptr<RasterCanvas> canvas_;
+  GuiApplicationForPng application_;  // made before the picture, ended after it
+  std::unique_ptr<PngPicture> picture_;
+  std::string problem_;
 };
 
 }  // namespace
@@ -105,14 +93,14 @@ class RasterPngPicture final : public PngPicture {
 
 extern "C" __attribute__((visibility("default"))) pelmora::PngPicture* pelmora_make_png_picture_v1(
     int32_t width, int32_t height, std::string* reason) {
-  auto picture = std::unique_ptr<pelmora::RasterPngPicture>(
-      new (std::nothrow) pelmora::RasterPngPicture(width, height));
+  auto picture = std::unique_ptr<pelmora::ModulePngPicture>(
+      new (std::nothrow) pelmora::ModulePngPicture(width, height));
   if (!picture) {
     *reason = "there is not enough memory for a picture";
     return nullptr;
   }
-  if (std::string problem = picture->Problem(); !problem.empty()) {
-    *reason = std::move(problem);
+  if (!picture->Problem().empty()) {
+    *reason = picture->Problem();
     return nullptr;
   }
   return picture.release();

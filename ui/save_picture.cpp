@@ -1,47 +1,41 @@
 #include "ui/save_picture.h"
 
-#include <memory>
+#include <algorithm>
 #include <string>
 
-#include "drawing/svg_canvas.h"
-#include "files/output_file.h"
-#include "raster/png_encoder.h"
+#include "raster/raster_png_picture.h"
 
 namespace pelmora {
 
-PictureKind PictureKindOf(const QString& name) {
-  return name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive) ? PictureKind::kSvg
-                                                                    : PictureKind::kPng;
-}
-
 QString WithPictureExtension(const QString& name) {
-  if (name.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ||
-      name.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-    return name;
-  }
+  if (PictureFormatOf(name.toStdString(), PictureNameRule::kAnyCase)) return name;
   return name + QStringLiteral(".png");
 }
 
-std::string PictureSvg(const RedrawStart& start, const BoxTable& boxTable,
-                       const SceneSettings& scene) {
-  RandomSource random = start.random;
-  SvgCanvas canvas(start.width, start.height);
-  DrawScene(canvas, start.width, start.height, start.settings, boxTable, scene, random);
-  return canvas.Document();
+PngPictureMaker PaintBoxPngPictures(const QFont& font) {
+  return [font](int32_t width, int32_t height, std::string* reason) {
+    return MakeRasterPngPicture(std::max(width, 1), std::max(height, 1), font, reason);
+  };
 }
 
-QString SavePicture(const QString& file, const QImage& shown, const RedrawStart& start,
-                    const BoxTable& boxTable, const SceneSettings& scene) {
-  std::string bytes;
-  if (PictureKindOf(file) == PictureKind::kSvg) {
-    bytes = PictureSvg(start, boxTable, scene);
-  } else if (const Status encoded = EncodePng(shown, bytes); !encoded.ok()) {
-    return QStringLiteral("Cannot save the picture '%1': %2.")
-        .arg(file, QString::fromStdString(encoded.message()));
-  }
-  const std::unique_ptr<Output> output = OpenOutputFile(file.toStdString(), "picture");
-  output->Write(bytes);
-  return QString::fromStdString(output->Commit().message());
+QString SavePicture(const QString& file, const RedrawStart& start, const BoxTable& boxTable,
+                    const SceneSettings& scene, const PngPictureMaker& makePng) {
+  const std::string name = file.toStdString();
+  const PictureFormat format =
+      PictureFormatOf(name, PictureNameRule::kAnyCase).value_or(PictureFormat::kPng);
+  const PictureScene picture{.width = start.width,
+                             .height = start.height,
+                             .settings = start.settings,
+                             .scene = scene,
+                             .random = start.random,
+                             .boxes = TableBoxes(boxTable, scene.boxCount)};
+  const Status written =
+      WritePictureFile(name, picture, format, makePng, [&file](const std::string& reason) {
+        return QStringLiteral("Cannot save the picture '%1': %2.")
+            .arg(file, QString::fromStdString(reason))
+            .toStdString();
+      });
+  return QString::fromStdString(written.message());
 }
 
 }  // namespace pelmora

@@ -530,8 +530,8 @@ void TForm1::SavePicture1Click(QObject* /*sender*/) {
   const std::optional<QString> chosen =
       dialogs_.AskPictureFileName((stem.isEmpty() ? QStringLiteral("Pelmora") : stem) + ".png");
   if (!chosen) return;
-  const QString error = SavePicture(WithPictureExtension(*chosen), PaintBox1->Picture(),
-                                    lastRedraw_, state_.boxTable, state_.sceneSettings);
+  const QString error = SavePicture(WithPictureExtension(*chosen), lastRedraw_, state_.boxTable,
+                                    state_.sceneSettings, PaintBoxPngPictures(PaintBox1->font()));
   if (!error.isEmpty()) dialogs_.ShowMessage(error);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "tests/drawing/recording_canvas.h"
 #include "tests/generator/random_testing.h"
@@ -117,24 +118,31 @@ TEST(BoxProjectionTest, TwoDimensionalBoxUnderPerspectiveHasNoImage) {
   EXPECT_EQ(random.StateHigh, before.StateHigh);
 }
 
-TEST(BoxProjectionTest, OneDimensionalBoxTakesOneRowFromTheRandomSource) {
-  for (const bool perspective : {false, true}) {
-    RandomSource random;
-    ForceNextNext31(random, 1234567);  // 1234567 mod 700 = 467
-    const std::optional<BoxPoints> points =
-        ProjectBox(Box(10, 0, 0, 30, 0, 0, 1), 0.7, perspective, 50, 700, random);
-    ASSERT_TRUE(points.has_value());
-    const BoxPoints expected = {
-        {{10, 467}, {30, 467}, {30, 467}, {10, 467}, {10, 467}, {30, 467}, {30, 467}, {10, 467}}};
-    EXPECT_EQ(*points, expected) << "perspective " << perspective;
+// The parameter is whether the projection is the perspective one.
+class OneDimensionalProjectionTest : public ::testing::TestWithParam<bool> {};
 
-    // Exactly one draw was taken: the next one is the second after the forced state.
-    RandomSource twin;
-    ForceNextNext31(twin, 1234567);
-    twin.Next31();
-    EXPECT_EQ(random.Next31(), twin.Next31());
-  }
+TEST_P(OneDimensionalProjectionTest, OneDimensionalBoxTakesOneRowFromTheRandomSource) {
+  const bool perspective = GetParam();
+  RandomSource random;
+  ForceNextNext31(random, 1234567);  // 1234567 mod 700 = 467
+  const std::optional<BoxPoints> points =
+      ProjectBox(Box(10, 0, 0, 30, 0, 0, 1), 0.7, perspective, 50, 700, random);
+  ASSERT_TRUE(points.has_value());
+  const BoxPoints expected = {
+      {{10, 467}, {30, 467}, {30, 467}, {10, 467}, {10, 467}, {30, 467}, {30, 467}, {10, 467}}};
+  EXPECT_EQ(*points, expected);
+
+  // Exactly one draw was taken: the next one is the second after the forced state.
+  RandomSource twin;
+  ForceNextNext31(twin, 1234567);
+  twin.Next31();
+  EXPECT_EQ(random.Next31(), twin.Next31());
 }
+
+INSTANTIATE_TEST_SUITE_P(Projections, OneDimensionalProjectionTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Perspective" : "Oblique");
+                         });
 
 TEST(BoxProjectionTest, OneDimensionalRowsChangeFromDrawToDraw) {
   RandomSource random;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -45,10 +46,6 @@ TEST(CoverMaskTest, HullInteriorKeepsAMarginAndCoversNothingElse) {
   mask.AddHullInterior(square);
   // The square fills pixels 5..24 x 5..19; those one pixel in from that are sure.
   EXPECT_TRUE(mask.Covers(6, 6, 23, 18));
-  for (const auto& [l, t, r, b] : {std::array{5, 6, 23, 18}, std::array{6, 5, 23, 18},
-                                   std::array{6, 6, 24, 18}, std::array{6, 6, 23, 19}}) {
-    EXPECT_FALSE(mask.Covers(l, t, r, b)) << l << "," << t << "," << r << "," << b;
-  }
   // A flat hull (a 1D box) and a triangle far outside add nothing.
   const CanvasPoint flat[] = {{0, 25}, {39, 25}, {20, 25}};
   mask.AddHullInterior(flat);
@@ -57,6 +54,36 @@ TEST(CoverMaskTest, HullInteriorKeepsAMarginAndCoversNothingElse) {
   EXPECT_FALSE(mask.Covers(0, 24, 39, 26));
   EXPECT_FALSE(mask.Covers(0, 0, 1, 1));
 }
+
+// A rectangle one pixel wider than the sure interior of the square above on one side.
+struct MarginCase {
+  const char* what;
+  int32_t left, top, right, bottom;
+};
+
+void PrintTo(const MarginCase& c, std::ostream* out) {
+  *out << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+}
+
+class CoverMaskMarginTest : public ::testing::TestWithParam<MarginCase> {};
+
+TEST_P(CoverMaskMarginTest, TheSquaresEdgePixelsAreNotSure) {
+  const MarginCase& c = GetParam();
+  CoverMask mask(40, 30);
+  const CanvasPoint square[] = {{5, 5}, {25, 5}, {25, 20}, {5, 20}};
+  mask.AddHullInterior(square);
+  EXPECT_FALSE(mask.Covers(c.left, c.top, c.right, c.bottom))
+      << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, CoverMaskMarginTest,
+                         ::testing::Values(MarginCase{"Left", 5, 6, 23, 18},
+                                           MarginCase{"Top", 6, 5, 23, 18},
+                                           MarginCase{"Right", 6, 6, 24, 18},
+                                           MarginCase{"Bottom", 6, 6, 23, 19}),
+                         [](const ::testing::TestParamInfo<MarginCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 struct CoverCase {
   std::string name;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,11 +79,16 @@ TEST(GridLinesTest, TenLinesOnTheStartSizeOfTheDrawingArea) {
 }
 
 struct LabelCase {
+  const char* what;
   int32_t lines;
   int32_t world;
   int32_t height;
   std::vector<std::pair<int32_t, std::string>> firstRows;  // position and label of k = 0, 1, ...
 };
+
+void PrintTo(const LabelCase& c, std::ostream* out) {
+  *out << c.lines << " lines, world " << c.world << ", height " << c.height;
+}
 
 class GridLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
@@ -102,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GridLabelTest,
     ::testing::Values(
         // Whole hundreds when the count divides the world.
-        LabelCase{7,
+        LabelCase{"WholeHundreds",
+                  7,
                   700,
                   586,
                   {{0, "0"},
@@ -113,13 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {418, "500"},
                    {502, "600"}}},
         // Labels truncate toward zero.
-        LabelCase{30, 700, 586, {{0, "0"}, {19, "23"}, {39, "46"}, {58, "70"}, {78, "93"}}},
+        LabelCase{"LabelsTruncate",
+                  30,
+                  700,
+                  586,
+                  {{0, "0"}, {19, "23"}, {39, "46"}, {58, "70"}, {78, "93"}}},
         // The quotient first: line 27 of 30 on 560 pixels lies at 503, not at 560 * 27 / 30.
-        LabelCase{30, 700, 560, {{0, "0"}, {18, "23"}}},
+        LabelCase{"QuotientFirst", 30, 700, 560, {{0, "0"}, {18, "23"}}},
         // A negative world size labels downwards.
-        LabelCase{4, -5, 586, {{0, "0"}, {146, "-1"}, {293, "-2"}, {439, "-3"}}},
+        LabelCase{"NegativeWorld", 4, -5, 586, {{0, "0"}, {146, "-1"}, {293, "-2"}, {439, "-3"}}},
         // k * world wraps to 32 bits before the division: 2 * 2147483647 is -2.
-        LabelCase{3, 2147483647, 586, {{0, "0"}, {195, "715827882"}, {390, "0"}}}));
+        LabelCase{"ProductWrapsTo32Bits",
+                  3,
+                  2147483647,
+                  586,
+                  {{0, "0"}, {195, "715827882"}, {390, "0"}}}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) { return std::string(info.param.what); });
 
 TEST(GridLinesTest, QuotientFirstPutsLine27Of30AtPixel503) {
   RecordingCanvas canvas;
@@ -130,39 +146,62 @@ TEST(GridLinesTest, QuotientFirstPutsLine27Of30AtPixel503) {
   EXPECT_EQ(grid.rows[27].labelAt, (CanvasPoint{2, 504}));
 }
 
-TEST(GridLinesTest, StyleIsSetFirstAndSolidAgainLast) {
-  struct Case {
-    int32_t style;
-    std::vector<CanvasCall> pens;
-  };
-  const Case cases[] = {
-      {0, {CanvasCall::Pen(PenStyle::kDash), CanvasCall::Pen(PenStyle::kSolid)}},
-      {1, {CanvasCall::Pen(PenStyle::kDot), CanvasCall::Pen(PenStyle::kSolid)}},
-      {2, {CanvasCall::Pen(PenStyle::kDashDot), CanvasCall::Pen(PenStyle::kSolid)}},
+struct StyleCase {
+  const char* what;
+  int32_t style;
+  std::vector<CanvasCall> pens;
+};
+
+void PrintTo(const StyleCase& c, std::ostream* out) { *out << "style " << c.style; }
+
+std::vector<StyleCase> StyleCases() {
+  return {
+      {"Dash", 0, {CanvasCall::Pen(PenStyle::kDash), CanvasCall::Pen(PenStyle::kSolid)}},
+      {"Dot", 1, {CanvasCall::Pen(PenStyle::kDot), CanvasCall::Pen(PenStyle::kSolid)}},
+      {"DashDot", 2, {CanvasCall::Pen(PenStyle::kDashDot), CanvasCall::Pen(PenStyle::kSolid)}},
       // No item selected: the pen is left as it is, solid.
-      {-1, {CanvasCall::Pen(PenStyle::kSolid)}},
-      {3, {CanvasCall::Pen(PenStyle::kSolid)}},
+      {"NoneSelected", -1, {CanvasCall::Pen(PenStyle::kSolid)}},
+      {"PastTheLastItem", 3, {CanvasCall::Pen(PenStyle::kSolid)}},
   };
-  for (const Case& c : cases) {
-    RecordingCanvas canvas;
-    DrawGridLines(canvas, 5, c.style, 700, 700, 603, 586);
-    EXPECT_EQ(canvas.Of(Op::kPenStyle), c.pens) << "style " << c.style;
-    EXPECT_EQ(canvas.calls.back(), CanvasCall::Pen(PenStyle::kSolid));
-    if (c.pens.size() == 2) {
-      EXPECT_EQ(canvas.calls.front(), c.pens.front());
-    }
+}
+
+class GridStyleTest : public ::testing::TestWithParam<StyleCase> {};
+
+TEST_P(GridStyleTest, StyleIsSetFirstAndSolidAgainLast) {
+  const StyleCase& c = GetParam();
+  RecordingCanvas canvas;
+  DrawGridLines(canvas, 5, c.style, 700, 700, 603, 586);
+  EXPECT_EQ(canvas.Of(Op::kPenStyle), c.pens) << "style " << c.style;
+  EXPECT_EQ(canvas.calls.back(), CanvasCall::Pen(PenStyle::kSolid));
+  if (c.pens.size() == 2) {
+    EXPECT_EQ(canvas.calls.front(), c.pens.front());
   }
 }
 
-TEST(GridLinesTest, NoLinesForCountsOfZeroOrLess) {
-  for (const int32_t lines : {0, -1, -2147483647 - 1}) {
-    RecordingCanvas canvas;
-    DrawGridLines(canvas, lines, 2, 700, 700, 603, 586);
-    EXPECT_EQ(canvas.calls, (std::vector<CanvasCall>{CanvasCall::Pen(PenStyle::kDashDot),
-                                                     CanvasCall::Pen(PenStyle::kSolid)}))
-        << lines;
-  }
+INSTANTIATE_TEST_SUITE_P(Styles, GridStyleTest, ::testing::ValuesIn(StyleCases()),
+                         [](const ::testing::TestParamInfo<StyleCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+class GridNoLinesTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(GridNoLinesTest, NoLinesForCountsOfZeroOrLess) {
+  const int32_t lines = GetParam();
+  RecordingCanvas canvas;
+  DrawGridLines(canvas, lines, 2, 700, 700, 603, 586);
+  EXPECT_EQ(canvas.calls, (std::vector<CanvasCall>{CanvasCall::Pen(PenStyle::kDashDot),
+                                                   CanvasCall::Pen(PenStyle::kSolid)}))
+      << lines;
 }
+
+std::string CountName(const ::testing::TestParamInfo<int32_t>& info) {
+  if (info.param == 0) return "Zero";
+  if (info.param == -1) return "MinusOne";
+  return "Smallest";
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, GridNoLinesTest, ::testing::Values(0, -1, -2147483647 - 1),
+                         CountName);
 
 // More lines than pixel rows: every row that the literal loop would rule is ruled once, with the
 // label that the literal loop writes last on it.

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "drawing/canvas.h"
 #include "drawing/scene.h"
@@ -69,72 +71,96 @@ std::unique_ptr<GeneratorState> LargestRun(int32_t dimension) {
   return state;
 }
 
-TEST(SceneLimitsTest, GridCountAndPercentTypedFarOutOfRange) {
+struct TypedDrawSettings {
+  const char* what;
+  int32_t gridLines;
+  int32_t percent;
+  int32_t width;
+  int32_t height;
+  int64_t boxesDrawn;
+};
+
+void PrintTo(const TypedDrawSettings& k, std::ostream* os) {
+  *os << k.gridLines << " lines, " << k.percent << "% on " << k.width << "x" << k.height;
+}
+
+const TypedDrawSettings kTypedDrawSettings[] = {
+    {"LargestCountAndPercent", 2147483647, 2147483647, 603, 586, 100000},
+    {"LargestCountOnALargePaintBox", 2147483647, 150, 10000, 10000, 100000},
+    {"MillionLinesOnOnePixel", 1000000, 100, 1, 1, 100000},
+    {"NonePicked", 101, 0, 603, 586, 0},
+    {"NoLinesNegativePercent", 0, -1, 603, 586, 0},
+    {"NegativeCountSmallestPercent", -5, -2147483647 - 1, 603, 586, 0},
+    {"SmallestCountOnAnEmptyPaintBox", -2147483647 - 1, 50, 0, 0, 50000},
+    {"OnePercentOnANegativePaintBox", 2147483647, 1, -5, -5, 999},
+};
+
+class SceneLimitsSettingsTest : public ::testing::TestWithParam<TypedDrawSettings> {};
+
+TEST_P(SceneLimitsSettingsTest, GridCountAndPercentTypedFarOutOfRange) {
   const std::unique_ptr<GeneratorState> state = LargestRun(2);
-  struct Case {
-    int32_t gridLines;
-    int32_t percent;
-    int32_t width;
-    int32_t height;
-    int64_t boxesDrawn;
-  };
-  const Case cases[] = {
-      {2147483647, 2147483647, 603, 586, 100000},
-      {2147483647, 150, 10000, 10000, 100000},
-      {1000000, 100, 1, 1, 100000},
-      {101, 0, 603, 586, 0},
-      {0, -1, 603, 586, 0},
-      {-5, -2147483647 - 1, 603, 586, 0},
-      {-2147483647 - 1, 50, 0, 0, 50000},
-      {2147483647, 1, -5, -5, 999},
-  };
-  for (const Case& k : cases) {
-    DrawSettings settings;
-    settings.spGridLines = k.gridLines;
-    settings.spPercent = k.percent;
-    settings.rgGridStyle = 0;
-    CountingCanvas canvas;
-    RandomSource random = state->randomSource;
-    DrawScene(canvas, k.width, k.height, settings, state->boxTable, state->sceneSettings, random);
-    const std::string what = std::to_string(k.gridLines) + " lines, " + std::to_string(k.percent) +
-                             "% on " + std::to_string(k.width) + "x" + std::to_string(k.height);
-    EXPECT_EQ(canvas.fills, 1) << what;
-    EXPECT_EQ(canvas.faces, 6 * k.boxesDrawn) << what;
-    EXPECT_EQ(canvas.pen, PenStyle::kSolid) << what;
-    // A line per pixel row and column at most, however many are asked for.
-    const int64_t n = std::max(k.gridLines, 0);
-    const int64_t most = std::min<int64_t>(n, std::llabs(k.height) + 1) +
-                         std::min<int64_t>(n, std::llabs(k.width) + 1);
-    EXPECT_LE(canvas.lines, most) << what;
-    EXPECT_EQ(canvas.labels, canvas.lines) << what;
-    if (n > 0) {
-      EXPECT_GE(canvas.lines, 2) << what;
-    }
+  const TypedDrawSettings& k = GetParam();
+  DrawSettings settings;
+  settings.spGridLines = k.gridLines;
+  settings.spPercent = k.percent;
+  settings.rgGridStyle = 0;
+  CountingCanvas canvas;
+  RandomSource random = state->randomSource;
+  DrawScene(canvas, k.width, k.height, settings, state->boxTable, state->sceneSettings, random);
+  const std::string what = std::to_string(k.gridLines) + " lines, " + std::to_string(k.percent) +
+                           "% on " + std::to_string(k.width) + "x" + std::to_string(k.height);
+  EXPECT_EQ(canvas.fills, 1) << what;
+  EXPECT_EQ(canvas.faces, 6 * k.boxesDrawn) << what;
+  EXPECT_EQ(canvas.pen, PenStyle::kSolid) << what;
+  // A line per pixel row and column at most, however many are asked for.
+  const int64_t n = std::max(k.gridLines, 0);
+  const int64_t most = std::min<int64_t>(n, std::llabs(k.height) + 1) +
+                       std::min<int64_t>(n, std::llabs(k.width) + 1);
+  EXPECT_LE(canvas.lines, most) << what;
+  EXPECT_EQ(canvas.labels, canvas.lines) << what;
+  if (n > 0) {
+    EXPECT_GE(canvas.lines, 2) << what;
   }
 }
 
-TEST(SceneLimitsTest, PerspectiveWithTheLargestAndANegativeDelta) {
-  for (const int32_t dimension : {0, 1, 2}) {
-    const std::unique_ptr<GeneratorState> state = LargestRun(dimension);
-    for (const int32_t delta : {2147483647, -5}) {
-      DrawSettings settings;
-      settings.cbShow3D = true;
-      settings.spDelta = delta;
-      settings.cbShowGrid = false;
-      CountingCanvas canvas;
-      RandomSource random = state->randomSource;
-      DrawScene(canvas, 603, 586, settings, state->boxTable, state->sceneSettings, random);
-      const std::string what = std::to_string(dimension + 1) + "D, delta " + std::to_string(delta);
-      // A 2D box lies at z = 0, where perspective has no image; a 1D box takes its row instead.
-      EXPECT_EQ(canvas.faces, dimension == 1 ? 0 : 600000) << what;
-      if (dimension == 2 && delta < 0) {
-        // A negative delta mirrors every box through the origin, off the paint box.
-        EXPECT_LE(canvas.largestX, 0) << what;
-        EXPECT_LE(canvas.largestY, 0) << what;
-      }
-    }
+INSTANTIATE_TEST_SUITE_P(Settings, SceneLimitsSettingsTest, ::testing::ValuesIn(kTypedDrawSettings),
+                         [](const ::testing::TestParamInfo<TypedDrawSettings>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// The parameters are the dimension chooser's index (0 for 1D) and the delta.
+class SceneLimitsPerspectiveTest
+    : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
+
+TEST_P(SceneLimitsPerspectiveTest, PerspectiveWithTheLargestAndANegativeDelta) {
+  const auto [dimension, delta] = GetParam();
+  const std::unique_ptr<GeneratorState> state = LargestRun(dimension);
+  DrawSettings settings;
+  settings.cbShow3D = true;
+  settings.spDelta = delta;
+  settings.cbShowGrid = false;
+  CountingCanvas canvas;
+  RandomSource random = state->randomSource;
+  DrawScene(canvas, 603, 586, settings, state->boxTable, state->sceneSettings, random);
+  const std::string what = std::to_string(dimension + 1) + "D, delta " + std::to_string(delta);
+  // A 2D box lies at z = 0, where perspective has no image; a 1D box takes its row instead.
+  EXPECT_EQ(canvas.faces, dimension == 1 ? 0 : 600000) << what;
+  if (dimension == 2 && delta < 0) {
+    // A negative delta mirrors every box through the origin, off the paint box.
+    EXPECT_LE(canvas.largestX, 0) << what;
+    EXPECT_LE(canvas.largestY, 0) << what;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Deltas, SceneLimitsPerspectiveTest,
+    ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(2147483647, -5)),
+    [](const ::testing::TestParamInfo<SceneLimitsPerspectiveTest::ParamType>& info) {
+      std::string name = std::get<1>(info.param) < 0 ? "NegativeDelta" : "LargestDelta";
+      name += std::to_string(std::get<0>(info.param) + 1);
+      name += "D";
+      return name;
+    });
 
 }  // namespace
 }  // namespace pelmora

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "tests/drawing/recording_canvas.h"
@@ -72,12 +74,17 @@ class DrawSceneTest : public ::testing::Test {
 };
 
 struct PercentCase {
+  const char* what;
   int32_t percent;
   int32_t boxCount;
   int32_t prefixEnd;                   // the boxes up to this number are checked one by one
   std::function<bool(int32_t)> drawn;  // of a box number up to prefixEnd
   size_t total;                        // of all boxCount boxes
 };
+
+void PrintTo(const PercentCase& c, std::ostream* os) {
+  *os << c.percent << " percent of " << c.boxCount << " boxes";
+}
 
 class PercentTest : public DrawSceneTest, public ::testing::WithParamInterface<PercentCase> {};
 
@@ -110,56 +117,75 @@ bool IsOneOf(int32_t i, std::initializer_list<int32_t> numbers) {
 INSTANTIATE_TEST_SUITE_P(
     Table, PercentTest,
     ::testing::Values(
-        PercentCase{100, 1000, 1000, [](int32_t) { return true; }, 1000},
-        PercentCase{150, 1000, 1000, [](int32_t) { return true; }, 1000},
-        PercentCase{2147483647, 1000, 1000, [](int32_t) { return true; }, 1000},
-        PercentCase{99, 1000, 1000, [](int32_t i) { return i % 100 != 1; }, 990},
-        PercentCase{90, 1000, 100, [](int32_t i) { return i != 1 && i % 10 != 0; }, 899},
-        PercentCase{75, 1000, 100, [](int32_t i) { return i % 4 != 1; }, 750},
-        PercentCase{50, 1000, 1000, [](int32_t i) { return i % 2 == 0; }, 500},
-        PercentCase{33, 1000, 30, [](int32_t i) { return i > 1 && i % 3 == 1; }, 330},
-        PercentCase{25, 1000, 1000, [](int32_t i) { return i % 4 == 0; }, 250},
-        PercentCase{10, 1000, 100, [](int32_t i) { return i % 10 == 0; }, 100},
-        PercentCase{3, 1000, 201,
+        PercentCase{"All", 100, 1000, 1000, [](int32_t) { return true; }, 1000},
+        PercentCase{"AboveAll", 150, 1000, 1000, [](int32_t) { return true; }, 1000},
+        PercentCase{"LargestPercent", 2147483647, 1000, 1000, [](int32_t) { return true; }, 1000},
+        PercentCase{"NinetyNine", 99, 1000, 1000, [](int32_t i) { return i % 100 != 1; }, 990},
+        PercentCase{"Ninety", 90, 1000, 100, [](int32_t i) { return i != 1 && i % 10 != 0; },
+                    899},
+        PercentCase{"SeventyFive", 75, 1000, 100, [](int32_t i) { return i % 4 != 1; }, 750},
+        PercentCase{"Half", 50, 1000, 1000, [](int32_t i) { return i % 2 == 0; }, 500},
+        PercentCase{"ThirtyThree", 33, 1000, 30, [](int32_t i) { return i > 1 && i % 3 == 1; },
+                    330},
+        PercentCase{"Quarter", 25, 1000, 1000, [](int32_t i) { return i % 4 == 0; }, 250},
+        PercentCase{"Tenth", 10, 1000, 100, [](int32_t i) { return i % 10 == 0; }, 100},
+        PercentCase{"Three", 3, 1000, 201,
                     [](int32_t i) {
                       return IsOneOf(i, {34, 67, 101, 134, 167, 201});
                     },
                     29},
-        PercentCase{1, 200, 200, [](int32_t i) { return i == 101; }, 1},
-        PercentCase{1, 100000, 1000, [](int32_t i) { return i % 100 == 1 && i > 1; }, 999},
-        PercentCase{0, 1000, 1000, [](int32_t) { return false; }, 0},
-        PercentCase{-20, 1000, 1000, [](int32_t) { return false; }, 0}));
+        PercentCase{"OneOf200", 1, 200, 200, [](int32_t i) { return i == 101; }, 1},
+        PercentCase{"OneOf100000", 1, 100000, 1000,
+                    [](int32_t i) { return i % 100 == 1 && i > 1; }, 999},
+        PercentCase{"None", 0, 1000, 1000, [](int32_t) { return false; }, 0},
+        PercentCase{"Negative", -20, 1000, 1000, [](int32_t) { return false; }, 0}),
+    [](const ::testing::TestParamInfo<PercentCase>& info) { return std::string(info.param.what); });
 
-TEST_F(DrawSceneTest, ClearsThenRulesTheGridThenDrawsWithASolidPen) {
+// The parameter is the grid style chooser's index.
+class DrawSceneGridStyleTest : public DrawSceneTest,
+                               public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(DrawSceneGridStyleTest, ClearsThenRulesTheGridThenDrawsWithASolidPen) {
+  const int32_t style = GetParam();
   MakeBoxes(3);
-  for (const int32_t style : {0, 1, 2, 7}) {
-    settings_.rgGridStyle = style;
-    RecordingCanvas canvas;
-    Draw(canvas);
-    ASSERT_GE(canvas.calls.size(), 2u);
-    EXPECT_EQ(canvas.calls[0], CanvasCall::Brush(kWhite));
-    EXPECT_EQ(canvas.calls[1], CanvasCall::Rect(-1, -1, width_ + 1, height_ + 1));
-    // The grid's labels, then the boxes; the last pen style set before the first box is solid.
-    size_t firstBox = 0;
-    while (firstBox < canvas.calls.size() && canvas.calls[firstBox].op != Op::kPolygon) {
-      ++firstBox;
-    }
-    ASSERT_LT(firstBox, canvas.calls.size());
-    std::optional<PenStyle> lastPen;
-    size_t texts = 0;
-    for (size_t i = 0; i < firstBox; ++i) {
-      if (canvas.calls[i].op == Op::kPenStyle) lastPen = canvas.calls[i].style;
-      if (canvas.calls[i].op == Op::kTextOut) ++texts;
-    }
-    EXPECT_EQ(lastPen, PenStyle::kSolid) << "style " << style;
-    EXPECT_EQ(texts, 20u);
-    EXPECT_EQ(canvas.Of(Op::kPolygon).size(), 18u);
-    for (size_t i = firstBox; i < canvas.calls.size(); ++i) {
-      EXPECT_NE(canvas.calls[i].op, Op::kPenStyle);
-      EXPECT_NE(canvas.calls[i].op, Op::kTextOut);
-    }
+  settings_.rgGridStyle = style;
+  RecordingCanvas canvas;
+  Draw(canvas);
+  ASSERT_GE(canvas.calls.size(), 2u);
+  EXPECT_EQ(canvas.calls[0], CanvasCall::Brush(kWhite));
+  EXPECT_EQ(canvas.calls[1], CanvasCall::Rect(-1, -1, width_ + 1, height_ + 1));
+  // The grid's labels, then the boxes; the last pen style set before the first box is solid.
+  size_t firstBox = 0;
+  while (firstBox < canvas.calls.size() && canvas.calls[firstBox].op != Op::kPolygon) {
+    ++firstBox;
+  }
+  ASSERT_LT(firstBox, canvas.calls.size());
+  std::optional<PenStyle> lastPen;
+  size_t texts = 0;
+  for (size_t i = 0; i < firstBox; ++i) {
+    if (canvas.calls[i].op == Op::kPenStyle) lastPen = canvas.calls[i].style;
+    if (canvas.calls[i].op == Op::kTextOut) ++texts;
+  }
+  EXPECT_EQ(lastPen, PenStyle::kSolid) << "style " << style;
+  EXPECT_EQ(texts, 20u);
+  EXPECT_EQ(canvas.Of(Op::kPolygon).size(), 18u);
+  for (size_t i = firstBox; i < canvas.calls.size(); ++i) {
+    EXPECT_NE(canvas.calls[i].op, Op::kPenStyle);
+    EXPECT_NE(canvas.calls[i].op, Op::kTextOut);
   }
 }
+
+std::string GridStyleName(const ::testing::TestParamInfo<int32_t>& info) {
+  switch (info.param) {
+    case 0: return "Dash";
+    case 1: return "Dot";
+    case 2: return "DashDot";
+  }
+  return "Style" + std::to_string(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, DrawSceneGridStyleTest, ::testing::Values(0, 1, 2, 7),
+                         GridStyleName);
 
 TEST_F(DrawSceneTest, WithoutTheGridOnlyTheClearAndTheBoxes) {
   MakeBoxes(3);
@@ -173,25 +199,40 @@ TEST_F(DrawSceneTest, WithoutTheGridOnlyTheClearAndTheBoxes) {
   }
 }
 
-TEST_F(DrawSceneTest, NothingPickedOrNoBoxesStillClearsAndRulesTheGrid) {
+struct NothingDrawn {
+  const char* what;
+  int32_t percent;
+  int32_t boxCount;  // after 50 boxes were made
+};
+
+void PrintTo(const NothingDrawn& c, std::ostream* os) {
+  *os << c.percent << " percent of " << c.boxCount << " boxes";
+}
+
+class DrawSceneNothingTest : public DrawSceneTest,
+                             public ::testing::WithParamInterface<NothingDrawn> {};
+
+TEST_P(DrawSceneNothingTest, NothingPickedOrNoBoxesStillClearsAndRulesTheGrid) {
   MakeBoxes(50);
   RecordingCanvas reference;
   DrawGridLines(reference, 10, 1, scene_.worldX, scene_.worldY, width_, height_);
 
-  settings_.spPercent = 0;
-  RecordingCanvas nonePicked;
-  Draw(nonePicked);
-  scene_.boxCount = 0;
-  settings_.spPercent = 100;
-  RecordingCanvas noBoxes;
-  Draw(noBoxes);
-  for (const RecordingCanvas* canvas : {&nonePicked, &noBoxes}) {
-    std::vector<CanvasCall> expected = {CanvasCall::Brush(kWhite),
-                                        CanvasCall::Rect(-1, -1, width_ + 1, height_ + 1)};
-    expected.insert(expected.end(), reference.calls.begin(), reference.calls.end());
-    EXPECT_EQ(canvas->calls, expected);
-  }
+  settings_.spPercent = GetParam().percent;
+  scene_.boxCount = GetParam().boxCount;
+  RecordingCanvas canvas;
+  Draw(canvas);
+  std::vector<CanvasCall> expected = {CanvasCall::Brush(kWhite),
+                                      CanvasCall::Rect(-1, -1, width_ + 1, height_ + 1)};
+  expected.insert(expected.end(), reference.calls.begin(), reference.calls.end());
+  EXPECT_EQ(canvas.calls, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scenes, DrawSceneNothingTest,
+                         ::testing::Values(NothingDrawn{"NonePicked", 0, 50},
+                                           NothingDrawn{"NoBoxes", 100, 0}),
+                         [](const ::testing::TestParamInfo<NothingDrawn>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(DrawSceneTest, RandomColoursAreDrawnForPickedBoxesOnly) {
   MakeBoxes(200);

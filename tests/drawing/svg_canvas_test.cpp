@@ -5,6 +5,7 @@
 #include <cctype>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -219,122 +220,143 @@ TEST(SvgCanvasTest, ColoursAndDashPatterns) {
   EXPECT_EQ(SvgDashPattern(PenStyle::kDashDot), "4 2 1 2");
 }
 
-TEST(SvgCanvasTest, TextIsEscapedAndAlwaysWellFormed) {
-  struct Case {
-    std::string text;
-    std::string readBack;
-  };
+struct TextCase {
+  const char* what;
+  std::string text;
+  std::string readBack;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) { *out << ::testing::PrintToString(c.text); }
+
+std::vector<TextCase> TextCases() {
   const std::string kBad = "\xEF\xBF\xBD";
-  const Case cases[] = {
-      {"a<b&c\"d>'", "a<b&c\"d>'"},
-      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xA6", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xA6"},
-      {"\xFF", kBad},
-      {"\xC3(", kBad + "("},                 // a lead byte without its continuation
-      {"\xC0\xAF", kBad + kBad},             // an overlong '/'
-      {"\xED\xA0\x80", kBad + kBad + kBad},  // a surrogate
-      {"\xEF\xBF\xBE", kBad + kBad + kBad},  // U+FFFE
-      {"a\x01z", "a" + kBad + "z"},
-      {std::string("n\0l", 3), "n" + kBad + "l"},
-      {"\xE2\x82", kBad + kBad},  // cut short at the end
+  return {
+      {"XmlSpecials", "a<b&c\"d>'", "a<b&c\"d>'"},
+      {"ValidUtf8", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xA6",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\xA6"},
+      {"InvalidByte", "\xFF", kBad},
+      {"LeadByteWithoutContinuation", "\xC3(", kBad + "("},
+      {"OverlongSlash", "\xC0\xAF", kBad + kBad},
+      {"Surrogate", "\xED\xA0\x80", kBad + kBad + kBad},
+      {"NonCharacterFFFE", "\xEF\xBF\xBE", kBad + kBad + kBad},
+      {"ControlCharacter", "a\x01z", "a" + kBad + "z"},
+      {"NulByte", std::string("n\0l", 3), "n" + kBad + "l"},
+      {"CutShortAtTheEnd", "\xE2\x82", kBad + kBad},
   };
-  for (const Case& c : cases) {
-    SvgCanvas canvas(10, 10);
-    canvas.TextOut(0, 0, c.text);
-    const SvgDocument doc = Parse(canvas.Document());
-    ASSERT_EQ(doc.elements.size(), 2u);
-    EXPECT_EQ(doc.elements[1].text, c.readBack);
-  }
 }
 
+class SvgTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(SvgTextTest, TextIsEscapedAndAlwaysWellFormed) {
+  const TextCase& c = GetParam();
+  SvgCanvas canvas(10, 10);
+  canvas.TextOut(0, 0, c.text);
+  const SvgDocument doc = Parse(canvas.Document());
+  ASSERT_EQ(doc.elements.size(), 2u);
+  EXPECT_EQ(doc.elements[1].text, c.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SvgTextTest, ::testing::ValuesIn(TextCases()),
+                         [](const ::testing::TestParamInfo<TextCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// The parameter is whether the boxes are filled (in random colours) or outlined.
+class SvgSceneTest : public ::testing::TestWithParam<bool> {};
+
 // Everything a scene asks of a canvas comes back out of its SVG, element for call.
-TEST(SvgCanvasTest, SceneReadsBackAsItsCanvasCalls) {
+TEST_P(SvgSceneTest, SceneReadsBackAsItsCanvasCalls) {
+  const bool filled = GetParam();
   auto state = std::make_unique<GeneratorState>();
   CompleteRun(GeneratorControls(), *state);
   DrawSettings settings;
   settings.spPercent = 50;
   settings.rgGridStyle = 2;
-  for (const bool filled : {true, false}) {
-    settings.cbColouredBoxes = filled;
-    settings.rgBoxColour = filled ? 1 : 0;
-    RandomSource forRecording = state->randomSource;
-    RandomSource forSvg = state->randomSource;
-    RecordingCanvas recording;
-    DrawScene(recording, 603, 586, settings, state->boxTable, state->sceneSettings, forRecording);
-    SvgCanvas svg(603, 586);
-    DrawScene(svg, 603, 586, settings, state->boxTable, state->sceneSettings, forSvg);
+  settings.cbColouredBoxes = filled;
+  settings.rgBoxColour = filled ? 1 : 0;
+  RandomSource forRecording = state->randomSource;
+  RandomSource forSvg = state->randomSource;
+  RecordingCanvas recording;
+  DrawScene(recording, 603, 586, settings, state->boxTable, state->sceneSettings, forRecording);
+  SvgCanvas svg(603, 586);
+  DrawScene(svg, 603, 586, settings, state->boxTable, state->sceneSettings, forSvg);
 
-    // What each call should have written, from the recording with the canvas state replayed.
-    std::vector<Element> expected;
-    Colour brush = kWhite;
-    PenStyle pen = PenStyle::kSolid;
-    CanvasPoint position;
-    for (const CanvasCall& call : recording.calls) {
-      switch (call.op) {
-        case Op::kBrushColour:
-          brush = call.colour;
-          break;
-        case Op::kPenStyle:
-          pen = call.style;
-          break;
-        case Op::kMoveTo:
-          position = call.point;
-          break;
-        case Op::kFillRect:
-          expected.push_back(Make("rect", {{"x", std::to_string(call.left)},
-                                           {"y", std::to_string(call.top)},
-                                           {"width", std::to_string(call.right - call.left)},
-                                           {"height", std::to_string(call.bottom - call.top)},
-                                           {"fill", SvgColour(brush)},
-                                           {"stroke", "none"}}));
-          break;
-        case Op::kLineTo: {
-          Element line = Make("line", {{"x1", std::to_string(position.x)},
-                                       {"y1", std::to_string(position.y)},
-                                       {"x2", std::to_string(call.point.x)},
-                                       {"y2", std::to_string(call.point.y)},
-                                       {"stroke", "#000000"}});
-          if (pen != PenStyle::kSolid) {
-            line.attributes["stroke-dasharray"] = std::string(SvgDashPattern(pen));
-          }
-          expected.push_back(line);
-          position = call.point;
-          break;
+  // What each call should have written, from the recording with the canvas state replayed.
+  std::vector<Element> expected;
+  Colour brush = kWhite;
+  PenStyle pen = PenStyle::kSolid;
+  CanvasPoint position;
+  for (const CanvasCall& call : recording.calls) {
+    switch (call.op) {
+      case Op::kBrushColour:
+        brush = call.colour;
+        break;
+      case Op::kPenStyle:
+        pen = call.style;
+        break;
+      case Op::kMoveTo:
+        position = call.point;
+        break;
+      case Op::kFillRect:
+        expected.push_back(Make("rect", {{"x", std::to_string(call.left)},
+                                         {"y", std::to_string(call.top)},
+                                         {"width", std::to_string(call.right - call.left)},
+                                         {"height", std::to_string(call.bottom - call.top)},
+                                         {"fill", SvgColour(brush)},
+                                         {"stroke", "none"}}));
+        break;
+      case Op::kLineTo: {
+        Element line = Make("line", {{"x1", std::to_string(position.x)},
+                                     {"y1", std::to_string(position.y)},
+                                     {"x2", std::to_string(call.point.x)},
+                                     {"y2", std::to_string(call.point.y)},
+                                     {"stroke", "#000000"}});
+        if (pen != PenStyle::kSolid) {
+          line.attributes["stroke-dasharray"] = std::string(SvgDashPattern(pen));
         }
-        case Op::kTextOut:
-          expected.push_back(
-              Make("rect", {{"x", std::to_string(call.point.x)},
-                            {"y", std::to_string(call.point.y)},
-                            {"width", std::to_string(7 * static_cast<int>(call.text.size()))},
-                            {"height", "13"},
-                            {"fill", SvgColour(brush)},
-                            {"stroke", "none"}}));
-          expected.push_back(Make("text",
-                                  {{"x", std::to_string(call.point.x)},
-                                   {"y", std::to_string(call.point.y + 10)},
-                                   {"fill", "#000000"},
-                                   {"stroke", "none"}},
-                                  call.text));
-          break;
-        case Op::kPolygon:
-          expected.push_back(Make("polygon", {{"points", Points(call.points)},
-                                              {"fill", SvgColour(brush)},
-                                              {"stroke", "#000000"}}));
-          break;
-        case Op::kPolyline:
-          expected.push_back(
-              Make("polyline",
-                   {{"points", Points(call.points)}, {"fill", "none"}, {"stroke", "#000000"}}));
-          break;
+        expected.push_back(line);
+        position = call.point;
+        break;
       }
+      case Op::kTextOut:
+        expected.push_back(
+            Make("rect", {{"x", std::to_string(call.point.x)},
+                          {"y", std::to_string(call.point.y)},
+                          {"width", std::to_string(7 * static_cast<int>(call.text.size()))},
+                          {"height", "13"},
+                          {"fill", SvgColour(brush)},
+                          {"stroke", "none"}}));
+        expected.push_back(Make("text",
+                                {{"x", std::to_string(call.point.x)},
+                                 {"y", std::to_string(call.point.y + 10)},
+                                 {"fill", "#000000"},
+                                 {"stroke", "none"}},
+                                call.text));
+        break;
+      case Op::kPolygon:
+        expected.push_back(Make("polygon", {{"points", Points(call.points)},
+                                            {"fill", SvgColour(brush)},
+                                            {"stroke", "#000000"}}));
+        break;
+      case Op::kPolyline:
+        expected.push_back(
+            Make("polyline",
+                 {{"points", Points(call.points)}, {"fill", "none"}, {"stroke", "#000000"}}));
+        break;
     }
-    const SvgDocument doc = Parse(svg.Document());
-    ASSERT_EQ(doc.elements.size(), expected.size());
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(doc.elements[i], expected[i]) << "element " << i;
-    }
-    EXPECT_EQ(recording.Of(filled ? Op::kPolygon : Op::kPolyline).size(), 600u);
   }
+  const SvgDocument doc = Parse(svg.Document());
+  ASSERT_EQ(doc.elements.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(doc.elements[i], expected[i]) << "element " << i;
+  }
+  EXPECT_EQ(recording.Of(filled ? Op::kPolygon : Op::kPolyline).size(), 600u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Boxes, SvgSceneTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Filled" : "Outlined");
+                         });
 
 }  // namespace
 }  // namespace pelmora

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,12 +32,14 @@ class Collect final : public BoxConsumer {
 };
 
 struct Law {
-  const char* name;
+  const char* name;  // names the rows of the tests that run every law
   int32_t rbDist;
   int32_t rgExponent;
 };
 constexpr Law kLaws[] = {
-    {"uniform", 0, 0}, {"gauss", 1, 0}, {"skewed p=1", 2, 0}, {"skewed p=2", 2, 1}};
+    {"Uniform", 0, 0}, {"Gauss", 1, 0}, {"SkewedP1", 2, 0}, {"SkewedP2", 2, 1}};
+
+void PrintTo(const Law& law, std::ostream* os) { *os << law.name; }
 
 GeneratorControls Controls(int32_t dimension, const Law& law, int32_t boxes) {
   GeneratorControls c;
@@ -68,62 +71,75 @@ std::vector<Box> Stream(const GeneratorControls& c, RandomSource* end = nullptr,
 // The first k boxes of a longer dataset are the k-box dataset, across the box table's limit:
 // a 100000-box run of the window (its table and its file) against the first 100000 boxes of a
 // 250000-box stream, and a 100000-box stream against the same, for every dimension and law.
-TEST(BoxStreamTest, LongerStreamsContinueShorterOnes) {
+class BoxStreamByLawTest : public ::testing::TestWithParam<std::tuple<int32_t, Law>> {};
+
+TEST_P(BoxStreamByLawTest, LongerStreamsContinueShorterOnes) {
+  const auto& [dimension, law] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  for (int32_t dimension = 1; dimension <= 3; ++dimension) {
-    for (const Law& law : kLaws) {
-      SCOPED_TRACE(std::to_string(dimension) + "D " + law.name);
-      const std::vector<Box> longer = Stream(Controls(dimension, law, 250000), nullptr, 2);
-      RandomSource streamEnd;
-      const std::vector<Box> shorter = Stream(Controls(dimension, law, 100000), &streamEnd);
-      ASSERT_EQ(longer.size(), 250000u);
-      ASSERT_EQ(shorter.size(), 100000u);
-      EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
+  const std::vector<Box> longer = Stream(Controls(dimension, law, 250000), nullptr, 2);
+  RandomSource streamEnd;
+  const std::vector<Box> shorter = Stream(Controls(dimension, law, 100000), &streamEnd);
+  ASSERT_EQ(longer.size(), 250000u);
+  ASSERT_EQ(shorter.size(), 100000u);
+  EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
 
-      GeneratorControls c = Controls(dimension, law, 100000);
-      std::string file;
-      RunServices services;
-      services.openDataset = [&file](const std::string&) {
-        return std::make_unique<MemoryOutput>(&file);
-      };
-      ASSERT_EQ(GenerateDataset(c, *state, services).end, RunEnd::kCompleted);
-      // The random source is left where the stream leaves it: the picture's colours follow.
-      EXPECT_EQ(state->randomSource.StateLow, streamEnd.StateLow);
-      EXPECT_EQ(state->randomSource.StateHigh, streamEnd.StateHigh);
-      int32_t differing = 0;
-      for (int32_t i = 1; i <= 100000; ++i) {
-        if (!(BoxOf(state->boxTable[i]) == longer[static_cast<size_t>(i - 1)])) ++differing;
-      }
-      EXPECT_EQ(differing, 0);
+  GeneratorControls c = Controls(dimension, law, 100000);
+  std::string file;
+  RunServices services;
+  services.openDataset = [&file](const std::string&) {
+    return std::make_unique<MemoryOutput>(&file);
+  };
+  ASSERT_EQ(GenerateDataset(c, *state, services).end, RunEnd::kCompleted);
+  // The random source is left where the stream leaves it: the picture's colours follow.
+  EXPECT_EQ(state->randomSource.StateLow, streamEnd.StateLow);
+  EXPECT_EQ(state->randomSource.StateHigh, streamEnd.StateHigh);
+  int32_t differing = 0;
+  for (int32_t i = 1; i <= 100000; ++i) {
+    if (!(BoxOf(state->boxTable[i]) == longer[static_cast<size_t>(i - 1)])) ++differing;
+  }
+  EXPECT_EQ(differing, 0);
 
-      // The file's record lines are the longer stream's first 100000, formatted.
-      const BoxFormatter records(BoxFormat::kPelmora, dimension);
-      std::string text(100000 * records.MaxBoxBytes(), '\0');
-      const char* end = records.Format(1, std::span<const Box>(longer.data(), 100000), text.data());
-      text.resize(static_cast<size_t>(end - text.data()));
-      const size_t start = file.find("Start of Dataset:\r\n\r\n");
-      ASSERT_NE(start, std::string::npos);
-      EXPECT_EQ(file.substr(start + 21), text + "\r\nEnd of dataset.");
-      for (const Box& box : longer) {
-        for (int32_t axis = 0; axis < dimension; ++axis) {
-          ASSERT_GE(box.low[axis], 1);
-          ASSERT_LT(box.low[axis], box.high[axis]);
-          ASSERT_LE(box.high[axis], 700);
-        }
-        for (int32_t axis = dimension; axis < 3; ++axis) {
-          ASSERT_EQ(box.low[axis], 0);
-          ASSERT_EQ(box.high[axis], 0);
-        }
-      }
+  // The file's record lines are the longer stream's first 100000, formatted.
+  const BoxFormatter records(BoxFormat::kPelmora, dimension);
+  std::string text(100000 * records.MaxBoxBytes(), '\0');
+  const char* end = records.Format(1, std::span<const Box>(longer.data(), 100000), text.data());
+  text.resize(static_cast<size_t>(end - text.data()));
+  const size_t start = file.find("Start of Dataset:\r\n\r\n");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(file.substr(start + 21), text + "\r\nEnd of dataset.");
+  for (const Box& box : longer) {
+    for (int32_t axis = 0; axis < dimension; ++axis) {
+      ASSERT_GE(box.low[axis], 1);
+      ASSERT_LT(box.low[axis], box.high[axis]);
+      ASSERT_LE(box.high[axis], 700);
+    }
+    for (int32_t axis = dimension; axis < 3; ++axis) {
+      ASSERT_EQ(box.low[axis], 0);
+      ASSERT_EQ(box.high[axis], 0);
     }
   }
 }
 
-// The point families continue their shorter runs too, across the box table's limit and at the
-// stream's block edges: the first k boxes of a 250000-box stream are the k-box stream, for
-// every dimension each family draws in, with fixed and variable sizes, and with options that
-// make the families refuse attempts (points outside the unit cube).
-TEST(BoxStreamTest, FamiliesContinueShorterRuns) {
+INSTANTIATE_TEST_SUITE_P(EveryDimensionAndLaw, BoxStreamByLawTest,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::ValuesIn(kLaws)),
+                         [](const ::testing::TestParamInfo<BoxStreamByLawTest::ParamType>& info) {
+                           return std::get<1>(info.param).name +
+                                  std::to_string(std::get<0>(info.param)) + "D";
+                         });
+
+struct FamilyRun {
+  std::string name;
+  int32_t dimension;
+  int32_t kind;
+  FamilySettings settings;
+  bool variable;
+};
+
+void PrintTo(const FamilyRun& run, std::ostream* os) { *os << run.name; }
+
+// Every dimension each family draws in, with fixed and variable sizes, each family with its
+// usual settings and, but for Sierpinski, with settings that refuse many attempts.
+std::vector<FamilyRun> FamilyRuns() {
   struct Family {
     const char* name;
     int32_t kind;
@@ -137,74 +153,96 @@ TEST(BoxStreamTest, FamiliesContinueShorterRuns) {
   wide.bitProbability = 0.7;
   wide.bitDigits = 30;
   const Family families[] = {
-      {"diagonal", kDiagonal, FamilySettings()},
-      {"diagonal wide", kDiagonal, wide},
-      {"bit", kBit, FamilySettings()},
-      {"bit 30 digits", kBit, wide},
-      {"sierpinski", kSierpinski, FamilySettings()},
-      {"clustered", kClustered, FamilySettings()},
-      {"clustered wide", kClustered, wide},
+      {"Diagonal", kDiagonal, FamilySettings()},
+      {"DiagonalWide", kDiagonal, wide},
+      {"Bit", kBit, FamilySettings()},
+      {"Bit30Digits", kBit, wide},
+      {"Sierpinski", kSierpinski, FamilySettings()},
+      {"Clustered", kClustered, FamilySettings()},
+      {"ClusteredWide", kClustered, wide},
   };
+  std::vector<FamilyRun> runs;
   for (int32_t dimension = 1; dimension <= 3; ++dimension) {
     for (const Family& family : families) {
       if (family.kind == kSierpinski && dimension == 1) continue;  // refused in 1D
       for (const bool variable : {false, true}) {
-        SCOPED_TRACE(std::to_string(dimension) + "D " + family.name +
-                     (variable ? " variable" : " fixed"));
-        GeneratorControls c = Controls(dimension, kLaws[0], 250000);
-        c.family = family.kind;
-        c.families = family.settings;
-        c.cbBoxSize = variable;
-        const std::vector<Box> longer = Stream(c, nullptr, 2);  // and on two threads
-        ASSERT_EQ(longer.size(), 250000u);
-        for (const int32_t k : {1, kBoxBlock - 1, kBoxBlock, kBoxBlock + 1, 100000}) {
-          c.spBoxes.value = k;
-          const std::vector<Box> shorter = Stream(c);
-          ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
-          EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << k;
-        }
+        runs.push_back({family.name + std::to_string(dimension) + "D" +
+                            (variable ? "Variable" : "Fixed"),
+                        dimension, family.kind, family.settings, variable});
       }
     }
   }
+  return runs;
 }
+
+class BoxStreamFamilyTest : public ::testing::TestWithParam<FamilyRun> {};
+
+// The point families continue their shorter runs too, across the box table's limit and at the
+// stream's block edges: the first k boxes of a 250000-box stream are the k-box stream, with
+// options that make the families refuse attempts (points outside the unit cube) too.
+TEST_P(BoxStreamFamilyTest, FamiliesContinueShorterRuns) {
+  const FamilyRun& run = GetParam();
+  GeneratorControls c = Controls(run.dimension, kLaws[0], 250000);
+  c.family = run.kind;
+  c.families = run.settings;
+  c.cbBoxSize = run.variable;
+  const std::vector<Box> longer = Stream(c, nullptr, 2);  // and on two threads
+  ASSERT_EQ(longer.size(), 250000u);
+  for (const int32_t k : {1, kBoxBlock - 1, kBoxBlock, kBoxBlock + 1, 100000}) {
+    c.spBoxes.value = k;
+    const std::vector<Box> shorter = Stream(c);
+    ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
+    EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, BoxStreamFamilyTest, ::testing::ValuesIn(FamilyRuns()),
+                         [](const ::testing::TestParamInfo<FamilyRun>& info) {
+                           return info.param.name;
+                         });
 
 // Parcel boxes make no prefix: the box count shapes the tree from its first cut. What holds for
 // every count is the tiling: without dither every box lies in the world and their volumes add
 // up to the world's (families_test checks that they never overlap).
-TEST(BoxStreamTest, ParcelRunsOfEveryCountTileTheWorld) {
-  for (int32_t dimension = 1; dimension <= 3; ++dimension) {
-    SCOPED_TRACE(std::to_string(dimension) + "D");
-    // In 1D each box takes at least one of the world's 99999 units.
-    GeneratorControls c = Controls(dimension, kLaws[0], dimension == 1 ? 99999 : 250000);
-    c.family = kParcel;
-    c.families.parcelDither = 0.0;
-    c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = dimension == 1 ? 100000 : 2000;
-    const std::vector<Box> longer = Stream(c);
-    for (const int32_t k : {1, kBoxBlock + 1, dimension == 1 ? 50000 : 100000}) {
-      c.spBoxes.value = k;
-      const std::vector<Box> shorter = Stream(c);
-      ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
-      if (k > 1) {
-        EXPECT_FALSE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << k;
-      }
-      for (const std::vector<Box>* boxes : {&shorter, &longer}) {
-        int64_t volume = 0;
-        for (const Box& box : *boxes) {
-          int64_t boxVolume = 1;
-          for (int32_t axis = 0; axis < dimension; ++axis) {
-            ASSERT_GE(box.low[axis], 1);
-            ASSERT_LE(box.high[axis], c.spWorldX.value);
-            boxVolume *= box.high[axis] - box.low[axis];
-          }
-          volume += boxVolume;
+class BoxStreamParcelTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(BoxStreamParcelTest, ParcelRunsOfEveryCountTileTheWorld) {
+  const int32_t dimension = GetParam();
+  // In 1D each box takes at least one of the world's 99999 units.
+  GeneratorControls c = Controls(dimension, kLaws[0], dimension == 1 ? 99999 : 250000);
+  c.family = kParcel;
+  c.families.parcelDither = 0.0;
+  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = dimension == 1 ? 100000 : 2000;
+  const std::vector<Box> longer = Stream(c);
+  for (const int32_t k : {1, kBoxBlock + 1, dimension == 1 ? 50000 : 100000}) {
+    c.spBoxes.value = k;
+    const std::vector<Box> shorter = Stream(c);
+    ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
+    if (k > 1) {
+      EXPECT_FALSE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << k;
+    }
+    for (const std::vector<Box>* boxes : {&shorter, &longer}) {
+      int64_t volume = 0;
+      for (const Box& box : *boxes) {
+        int64_t boxVolume = 1;
+        for (int32_t axis = 0; axis < dimension; ++axis) {
+          ASSERT_GE(box.low[axis], 1);
+          ASSERT_LE(box.high[axis], c.spWorldX.value);
+          boxVolume *= box.high[axis] - box.low[axis];
         }
-        int64_t world = 1;
-        for (int32_t axis = 0; axis < dimension; ++axis) world *= c.spWorldX.value - 1;
-        EXPECT_EQ(volume, world) << k << " boxes against " << boxes->size();
+        volume += boxVolume;
       }
+      int64_t world = 1;
+      for (int32_t axis = 0; axis < dimension; ++axis) world *= c.spWorldX.value - 1;
+      EXPECT_EQ(volume, world) << k << " boxes against " << boxes->size();
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Dimensions, BoxStreamParcelTest, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int32_t>& info) {
+                           return "In" + std::to_string(info.param) + "D";
+                         });
 
 TEST(BoxStreamTest, ConsumerThatStopsEndsTheRun) {
   const PlanOutcome planned = PlanRun(Controls(2, kLaws[0], 100000), 0);
@@ -288,72 +326,86 @@ AttemptByAttempt ReadAttemptByAttempt(const BoxRecipe& recipe, uint32_t seed, in
 // with a second thread: the boxes, the end of the run and where it leaves the source are those
 // of the attempt-by-attempt reading, with one thread or two, for runs that complete, that their
 // consumer stops, and that reach an attempt limit, across several batches of kBoxBlock attempts.
-TEST(BoxStreamTest, DrawnAheadFollowsTheAttemptOrder) {
+struct DrawnAheadCase {
+  const char* name;
+  int32_t dimension;
+  bool variable;
+  const char* mean;
+  const char* sigma;
+  int32_t boxes;
+  int64_t stopAfter;  // the consumer stops once it has this many boxes; -1 never
+  AttemptLimits limits;
+  int32_t family = 0;         // 0: the Gauss law
+  bool wideFamilies = false;  // the family settings that refuse many attempts
+};
+
+void PrintTo(const DrawnAheadCase& c, std::ostream* os) { *os << c.name; }
+
+FamilySettings WideFamilies() {
   FamilySettings wide;
   wide.diagonalFraction = 0.1;
   wide.diagonalWidth = 2.0;
   wide.clusterSigma = 0.3;
-  struct Case {
-    const char* name;
-    int32_t dimension;
-    bool variable;
-    const char* mean;
-    const char* sigma;
-    int32_t boxes;
-    int64_t stopAfter;  // the consumer stops once it has this many boxes; -1 never
-    AttemptLimits limits;
-    int32_t family = 0;  // 0: the Gauss law
-  };
-  const Case cases[] = {
-      {"1D fixed", 1, false, "350", "100", 3 * kBoxBlock + 5, -1, {}},
-      {"2D variable", 2, true, "350", "100", 3 * kBoxBlock + 5, -1, {}},
-      {"3D variable past the top", 3, true, "690", "30", 3 * kBoxBlock + 5, -1, {}},
-      {"2D near the edge, many refused", 2, true, "690", "30", 2 * kBoxBlock + 1, -1, {}},
-      {"2D stopped by the consumer", 2, true, "350", "100", 5 * kBoxBlock, kBoxBlock + 1, {}},
-      {"2D attempt limit in a batch", 2, false, "690", "5", 10000, -1, {1000000, 3000}},
-      {"2D attempt limit per box", 2, false, "5000", "1", 5, -1, {1000, 5000}},
-      {"diagonal 1D", 1, false, "", "", 3 * kBoxBlock + 5, -1, {}, kDiagonal},
-      {"diagonal 3D", 3, false, "", "", 3 * kBoxBlock + 5, -1, {}, kDiagonal},
-      {"diagonal 2D variable", 2, true, "", "", 2 * kBoxBlock + 5, -1, {}, kDiagonal},
-      {"clustered 2D", 2, false, "", "", 3 * kBoxBlock + 5, -1, {}, kClustered},
-      {"clustered 3D stopped", 3, false, "", "", 5 * kBoxBlock, kBoxBlock + 1, {}, kClustered},
-      {"clustered 3D attempt limit", 3, false, "", "", 100000, -1, {1000000, 3000}, kClustered},
-  };
-  for (const Case& c : cases) {
-    GeneratorControls controls = Controls(c.dimension, kLaws[1], c.boxes);
-    controls.cbBoxSize = c.variable;
-    controls.edMean = c.mean;
-    controls.edSigma = c.sigma;
-    controls.family = c.family;
-    if (std::string(c.name).find("attempt limit") != std::string::npos) controls.families = wide;
-    const PlanOutcome planned = PlanRun(controls, 0);
-    ASSERT_TRUE(planned.plan.has_value()) << c.name;
-    const BoxRecipe& recipe = planned.plan->recipe;
-    const int64_t wanted = c.stopAfter < 0 ? c.boxes : 2 * kBoxBlock;
-    const AttemptByAttempt expected = ReadAttemptByAttempt(recipe, 4242, wanted, c.limits);
-    // The cases with limits of their own reach them.
-    const AttemptLimits usual;
-    EXPECT_EQ(expected.limited, c.limits.perBox < usual.perBox || c.limits.perRun < usual.perRun)
-        << c.name;
-    for (int workers = 1; workers <= 2; ++workers) {
-      SCOPED_TRACE(std::string(c.name) + ", workers " + std::to_string(workers));
-      RandomSource random(4242);
-      Collect collect(c.stopAfter);
-      const StreamResult result = StreamBoxes(recipe, random, collect, c.limits, workers);
-      const StreamEnd end = expected.limited   ? StreamEnd::kAttemptLimit
-                            : c.stopAfter >= 0 ? StreamEnd::kStopped
-                                               : StreamEnd::kCompleted;
-      EXPECT_EQ(result.end, end);
-      // A run that reaches a limit hands on only its full blocks.
-      std::vector<Box> handedOn = expected.boxes;
-      if (expected.limited) handedOn.resize(handedOn.size() - handedOn.size() % kBoxBlock);
-      EXPECT_EQ(result.boxes, static_cast<int64_t>(handedOn.size()));
-      EXPECT_TRUE(collect.boxes_ == handedOn);
-      EXPECT_EQ(random.StateLow, expected.end.StateLow);
-      EXPECT_EQ(random.StateHigh, expected.end.StateHigh);
-    }
+  return wide;
+}
+
+const DrawnAheadCase kDrawnAheadCases[] = {
+    {"Fixed1D", 1, false, "350", "100", 3 * kBoxBlock + 5, -1, {}},
+    {"Variable2D", 2, true, "350", "100", 3 * kBoxBlock + 5, -1, {}},
+    {"Variable3DPastTheTop", 3, true, "690", "30", 3 * kBoxBlock + 5, -1, {}},
+    {"NearTheEdge2DManyRefused", 2, true, "690", "30", 2 * kBoxBlock + 1, -1, {}},
+    {"StoppedByTheConsumer2D", 2, true, "350", "100", 5 * kBoxBlock, kBoxBlock + 1, {}},
+    {"AttemptLimitInABatch2D", 2, false, "690", "5", 10000, -1, {1000000, 3000}, 0, true},
+    {"AttemptLimitPerBox2D", 2, false, "5000", "1", 5, -1, {1000, 5000}, 0, true},
+    {"Diagonal1D", 1, false, "", "", 3 * kBoxBlock + 5, -1, {}, kDiagonal},
+    {"Diagonal3D", 3, false, "", "", 3 * kBoxBlock + 5, -1, {}, kDiagonal},
+    {"DiagonalVariable2D", 2, true, "", "", 2 * kBoxBlock + 5, -1, {}, kDiagonal},
+    {"Clustered2D", 2, false, "", "", 3 * kBoxBlock + 5, -1, {}, kClustered},
+    {"ClusteredStopped3D", 3, false, "", "", 5 * kBoxBlock, kBoxBlock + 1, {}, kClustered},
+    {"ClusteredAttemptLimit3D", 3, false, "", "", 100000, -1, {1000000, 3000}, kClustered, true},
+};
+
+class BoxStreamDrawnAheadTest : public ::testing::TestWithParam<DrawnAheadCase> {};
+
+TEST_P(BoxStreamDrawnAheadTest, DrawnAheadFollowsTheAttemptOrder) {
+  const DrawnAheadCase& c = GetParam();
+  GeneratorControls controls = Controls(c.dimension, kLaws[1], c.boxes);
+  controls.cbBoxSize = c.variable;
+  controls.edMean = c.mean;
+  controls.edSigma = c.sigma;
+  controls.family = c.family;
+  if (c.wideFamilies) controls.families = WideFamilies();
+  const PlanOutcome planned = PlanRun(controls, 0);
+  ASSERT_TRUE(planned.plan.has_value());
+  const BoxRecipe& recipe = planned.plan->recipe;
+  const int64_t wanted = c.stopAfter < 0 ? c.boxes : 2 * kBoxBlock;
+  const AttemptByAttempt expected = ReadAttemptByAttempt(recipe, 4242, wanted, c.limits);
+  // The cases with limits of their own reach them.
+  const AttemptLimits usual;
+  EXPECT_EQ(expected.limited, c.limits.perBox < usual.perBox || c.limits.perRun < usual.perRun);
+  for (int workers = 1; workers <= 2; ++workers) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    RandomSource random(4242);
+    Collect collect(c.stopAfter);
+    const StreamResult result = StreamBoxes(recipe, random, collect, c.limits, workers);
+    const StreamEnd end = expected.limited   ? StreamEnd::kAttemptLimit
+                          : c.stopAfter >= 0 ? StreamEnd::kStopped
+                                             : StreamEnd::kCompleted;
+    EXPECT_EQ(result.end, end);
+    // A run that reaches a limit hands on only its full blocks.
+    std::vector<Box> handedOn = expected.boxes;
+    if (expected.limited) handedOn.resize(handedOn.size() - handedOn.size() % kBoxBlock);
+    EXPECT_EQ(result.boxes, static_cast<int64_t>(handedOn.size()));
+    EXPECT_TRUE(collect.boxes_ == handedOn);
+    EXPECT_EQ(random.StateLow, expected.end.StateLow);
+    EXPECT_EQ(random.StateHigh, expected.end.StateHigh);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, BoxStreamDrawnAheadTest, ::testing::ValuesIn(kDrawnAheadCases),
+                         [](const ::testing::TestParamInfo<DrawnAheadCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // An output that fails once it has taken limit bytes.
 class FailingOutput final : public Output {
@@ -375,25 +427,45 @@ class FailingOutput final : public Output {
   Status status_;
 };
 
-// Formatting on a second thread changes no byte, in any format; a failing output stops both.
-TEST(StreamRunTest, SecondThreadWritesTheSameBytes) {
-  for (const BoxFormat format : {BoxFormat::kPelmora, BoxFormat::kCsv, BoxFormat::kWkt,
-                                 BoxFormat::kNpy, BoxFormat::kGeoJson}) {
-    GeneratorControls c = Controls(3, kLaws[1], 30000);
-    std::string bytes[2];
-    for (int workers = 1; workers <= 2; ++workers) {
-      RunServices services;
-      std::string* into = &bytes[workers - 1];
-      services.openDataset = [into](const std::string&) {
-        return std::make_unique<MemoryOutput>(into);
-      };
-      const StreamRunResult run = RunIntoOutput(c, format, services, nullptr, workers);
-      ASSERT_EQ(run.run.end, RunEnd::kCompleted) << run.run.message;
-      EXPECT_EQ(run.boxes, 30000);
-    }
-    EXPECT_FALSE(bytes[0].empty());
-    EXPECT_TRUE(bytes[0] == bytes[1]) << static_cast<int>(format);
+class StreamRunFormatTest : public ::testing::TestWithParam<BoxFormat> {};
+
+std::string FormatRowName(const ::testing::TestParamInfo<BoxFormat>& info) {
+  switch (info.param) {
+    case BoxFormat::kPelmora: return "Pelmora";
+    case BoxFormat::kCsv: return "Csv";
+    case BoxFormat::kWkt: return "Wkt";
+    case BoxFormat::kNpy: return "Npy";
+    case BoxFormat::kGeoJson: return "GeoJson";
   }
+  return "Format" + std::to_string(static_cast<int>(info.param));
+}
+
+// Formatting on a second thread changes no byte, in any format.
+TEST_P(StreamRunFormatTest, SecondThreadWritesTheSameBytes) {
+  const BoxFormat format = GetParam();
+  GeneratorControls c = Controls(3, kLaws[1], 30000);
+  std::string bytes[2];
+  for (int workers = 1; workers <= 2; ++workers) {
+    RunServices services;
+    std::string* into = &bytes[workers - 1];
+    services.openDataset = [into](const std::string&) {
+      return std::make_unique<MemoryOutput>(into);
+    };
+    const StreamRunResult run = RunIntoOutput(c, format, services, nullptr, workers);
+    ASSERT_EQ(run.run.end, RunEnd::kCompleted) << run.run.message;
+    EXPECT_EQ(run.boxes, 30000);
+  }
+  EXPECT_FALSE(bytes[0].empty());
+  EXPECT_TRUE(bytes[0] == bytes[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamRunFormatTest,
+                         ::testing::Values(BoxFormat::kPelmora, BoxFormat::kCsv, BoxFormat::kWkt,
+                                           BoxFormat::kNpy, BoxFormat::kGeoJson),
+                         FormatRowName);
+
+// A failing output stops both threads.
+TEST(StreamRunTest, FailingOutputStopsTheSecondThreadToo) {
   for (int workers = 1; workers <= 2; ++workers) {
     RunServices services;
     services.openDataset = [](const std::string&) {

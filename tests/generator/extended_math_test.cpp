@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -24,33 +25,47 @@ float FloatOf(uint32_t bits) {
   return f;
 }
 
-TEST(ExtendedMathTest, ExactAndSpecialValues) {
-  struct Case {
-    const char* what;
-    Extended value;
-    SoftExtended expected;
-  };
-  const Case cases[] = {
-      {"ln 1", Log(1.0), {0, 0}},
-      {"ln 0", Log(0.0), {uint64_t{1} << 63, 0xFFFF}},
-      {"ln -0", Log(-0.0), {uint64_t{1} << 63, 0xFFFF}},
-      {"ln inf", Log(INFINITY), {uint64_t{1} << 63, 0x7FFF}},
-      // ln 2 = 0.B17217F7D1CF79AB C9E3...: the 64-bit significand rounds up.
-      {"ln 2", Log(2.0), {0xB17217F7D1CF79ACu, 0x3FFE}},
-      {"ln 0.5", Log(0.5), {0xB17217F7D1CF79ACu, 0xBFFE}},
-      // The projection's angle: the values the pictures have always been drawn with.
-      {"cos 0.7", Cos(0.7), {0xC3CCB294FCEC951Cu, 0x3FFE}},
-      {"sin 0.7", Sin(0.7), {0xA4EB734A30CDC035u, 0x3FFE}},
-      {"sin -0", Sin(-0.0), {0, 0x8000}},
-      {"cos 0", Cos(0.0), {uint64_t{1} << 63, 0x3FFF}},
-      // Below 2^-33 the sine is its argument and the cosine 1 once rounded.
-      {"sin 1e-20", Sin(1e-20), Extended(1e-20).Bits()},
-      {"cos 1e-20", Cos(1e-20), {uint64_t{1} << 63, 0x3FFF}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_TRUE(Same(c.value.Bits(), c.expected))
-        << c.what << ": " << Describe(c.value.Bits()) << ", expected " << Describe(c.expected);
-  }
+struct ExactCase {
+  const char* what;
+  Extended (*value)();
+  SoftExtended expected;
+};
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.what; }
+
+const ExactCase kExactCases[] = {
+    {"LnOne", [] { return Log(1.0); }, {0, 0}},
+    {"LnZero", [] { return Log(0.0); }, {uint64_t{1} << 63, 0xFFFF}},
+    {"LnMinusZero", [] { return Log(-0.0); }, {uint64_t{1} << 63, 0xFFFF}},
+    {"LnInfinity", [] { return Log(INFINITY); }, {uint64_t{1} << 63, 0x7FFF}},
+    // ln 2 = 0.B17217F7D1CF79AB C9E3...: the 64-bit significand rounds up.
+    {"LnTwo", [] { return Log(2.0); }, {0xB17217F7D1CF79ACu, 0x3FFE}},
+    {"LnHalf", [] { return Log(0.5); }, {0xB17217F7D1CF79ACu, 0xBFFE}},
+    // The projection's angle: the values the pictures have always been drawn with.
+    {"CosSevenTenths", [] { return Cos(0.7); }, {0xC3CCB294FCEC951Cu, 0x3FFE}},
+    {"SinSevenTenths", [] { return Sin(0.7); }, {0xA4EB734A30CDC035u, 0x3FFE}},
+    {"SinMinusZero", [] { return Sin(-0.0); }, {0, 0x8000}},
+    {"CosZero", [] { return Cos(0.0); }, {uint64_t{1} << 63, 0x3FFF}},
+    // Below 2^-33 the sine is its argument and the cosine 1 once rounded.
+    {"SinTenToTheMinus20", [] { return Sin(1e-20); }, Extended(1e-20).Bits()},
+    {"CosTenToTheMinus20", [] { return Cos(1e-20); }, {uint64_t{1} << 63, 0x3FFF}},
+};
+
+class ExtendedMathExactTest : public ::testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExtendedMathExactTest, ExactAndSpecialValues) {
+  const ExactCase& c = GetParam();
+  const Extended value = c.value();
+  EXPECT_TRUE(Same(value.Bits(), c.expected))
+      << Describe(value.Bits()) << ", expected " << Describe(c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ExtendedMathExactTest, ::testing::ValuesIn(kExactCases),
+                         [](const ::testing::TestParamInfo<ExactCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST(ExtendedMathTest, UndefinedValuesAreNaN) {
   EXPECT_TRUE(IsNaN(Log(-1.0)));
   EXPECT_TRUE(IsNaN(Log(NAN)));
   EXPECT_TRUE(IsNaN(Sin(INFINITY)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,94 +119,134 @@ TEST_F(GenerationRunTest, DefaultRunWritesTheCompleteFile) {
   EXPECT_EQ(first.corners[6].z, 50);
 }
 
-TEST_F(GenerationRunTest, RecordLinesByDimensionAndSize) {
-  struct Case {
-    const char* what;
-    int32_t dimension;
-    bool variable;
-    std::vector<std::string> firstRecords;
-    const char* sizeLine;
-    const char* highLine;
-  };
-  const Case cases[] = {
-      {"1D",
+struct RecordCase {
+  const char* what;
+  int32_t dimension;
+  bool variable;
+  std::vector<std::string> firstRecords;
+  const char* sizeLine;
+  const char* highLine;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.what; }
+
+std::vector<RecordCase> RecordCases() {
+  return {
+      {"In1D",
        0,
        false,
        {"1: 250 270", "2: 105 125", "3: 245 265"},
        "  Size [1..100000]: 700",
        "  High ranges for the box size [1..99999]: 20"},
-      {"2D",
+      {"In2D",
        1,
        false,
        {"1: 250 105 270 125", "2: 613 384 633 404"},
        "  Size [1..100000, 1..100000]: 700, 700",
        "  High ranges for the box size [1..99999, 1..99999]: 20, 20"},
-      {"3D variable",
+      {"Variable3D",
        2,
        true,
        {"1: 250 105 37 255 118 41", "2: 657 435 37 659 437 42"},
        "  Size [1..100000, 1..100000, 1..100000]: 700, 700, 50",
        "  High ranges for the box size [1..99999, 1..99999, 1..99999]: 20, 20, 20"},
   };
-  for (const Case& c : cases) {
-    controls_.rgDimension = c.dimension;
-    controls_.cbBoxSize = c.variable;
-    ASSERT_EQ(Run().end, RunEnd::kCompleted) << c.what;
-    const std::string bytes = File();
-    const std::vector<std::string> lines = Lines(bytes);
-    EXPECT_EQ(lines[3], "  Dimensions [1..3]: " + std::to_string(c.dimension + 1)) << c.what;
-    EXPECT_EQ(lines[4], c.sizeLine) << c.what;
-    EXPECT_EQ(lines[7], c.highLine) << c.what;
-    EXPECT_EQ(lines[8],
-              c.variable ? "  Variable size of boxes: Yes" : "  Variable size of boxes: No");
-    const std::vector<std::string> records = Records(bytes);
-    ASSERT_EQ(records.size(), 200u) << c.what;
-    for (size_t i = 0; i < c.firstRecords.size(); ++i) EXPECT_EQ(records[i], c.firstRecords[i]);
-  }
 }
 
-TEST_F(GenerationRunTest, UnusedCoordinatesAreZero) {
-  for (const int32_t dimension : {0, 1}) {
-    controls_.rgDimension = dimension;
-    ASSERT_EQ(Run().end, RunEnd::kCompleted);
-    for (int32_t i = 1; i <= 200; ++i) {
-      const BoxRecord& box = (*state_).boxTable[i];
-      ASSERT_EQ(box.dimension, dimension + 1);
-      for (const Point3D& corner : box.corners) {
-        ASSERT_EQ(corner.z, 0.0);
-        if (dimension == 0) {
-          ASSERT_EQ(corner.y, 0.0);
-        }
+class GenerationRunRecordTest : public GenerationRunTest,
+                                public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(GenerationRunRecordTest, RecordLinesByDimensionAndSize) {
+  const RecordCase& c = GetParam();
+  controls_.rgDimension = c.dimension;
+  controls_.cbBoxSize = c.variable;
+  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  const std::string bytes = File();
+  const std::vector<std::string> lines = Lines(bytes);
+  EXPECT_EQ(lines[3], "  Dimensions [1..3]: " + std::to_string(c.dimension + 1));
+  EXPECT_EQ(lines[4], c.sizeLine);
+  EXPECT_EQ(lines[7], c.highLine);
+  EXPECT_EQ(lines[8],
+            c.variable ? "  Variable size of boxes: Yes" : "  Variable size of boxes: No");
+  const std::vector<std::string> records = Records(bytes);
+  ASSERT_EQ(records.size(), 200u);
+  for (size_t i = 0; i < c.firstRecords.size(); ++i) EXPECT_EQ(records[i], c.firstRecords[i]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dimensions, GenerationRunRecordTest, ::testing::ValuesIn(RecordCases()),
+                         [](const ::testing::TestParamInfo<RecordCase>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// The parameter is the dimension chooser's index: 0 for 1D, 1 for 2D, 2 for 3D.
+class GenerationRunDimensionTest : public GenerationRunTest,
+                                   public ::testing::WithParamInterface<int32_t> {};
+
+std::string DimensionName(const ::testing::TestParamInfo<int32_t>& info) {
+  return "In" + std::to_string(info.param + 1) + "D";
+}
+
+class GenerationRunUnusedAxesTest : public GenerationRunDimensionTest {};
+
+TEST_P(GenerationRunUnusedAxesTest, UnusedCoordinatesAreZero) {
+  const int32_t dimension = GetParam();
+  controls_.rgDimension = dimension;
+  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  for (int32_t i = 1; i <= 200; ++i) {
+    const BoxRecord& box = (*state_).boxTable[i];
+    ASSERT_EQ(box.dimension, dimension + 1);
+    for (const Point3D& corner : box.corners) {
+      ASSERT_EQ(corner.z, 0.0);
+      if (dimension == 0) {
+        ASSERT_EQ(corner.y, 0.0);
       }
     }
   }
 }
 
-TEST_F(GenerationRunTest, DistributionLines) {
-  struct Case {
-    int32_t dist;
-    int32_t exponent;
-    const char* mean;
-    const char* sigma;
-    const char* separator;
-    const char* line;
-  };
-  const Case cases[] = {
-      {1, 0, "350.00", "100.00", ".", "  Distribution: Gauss (Mean: 350.00, Sigma: 100.00)"},
-      {1, 0, "350,5", "80", ",", "  Distribution: Gauss (Mean: 350.50, Sigma: 80.00)"},
-      {2, 0, "", "", ".", "  Distribution: Skewed (p: 1)"},
-      {2, 1, "", "", ".", "  Distribution: Skewed (p: 2)"},
-  };
-  for (const Case& c : cases) {
-    controls_.rbDist = c.dist;
-    controls_.rgExponent = c.exponent;
-    controls_.edMean = c.mean;
-    controls_.edSigma = c.sigma;
-    controls_.decimalSeparator = c.separator;
-    ASSERT_EQ(Run().end, RunEnd::kCompleted) << c.line;
-    EXPECT_EQ(Lines(File())[10], c.line);
-  }
+INSTANTIATE_TEST_SUITE_P(BelowThree, GenerationRunUnusedAxesTest, ::testing::Values(0, 1),
+                         DimensionName);
+
+struct DistributionCase {
+  const char* what;
+  int32_t dist;
+  int32_t exponent;
+  const char* mean;
+  const char* sigma;
+  const char* separator;
+  const char* line;
+};
+
+void PrintTo(const DistributionCase& c, std::ostream* os) { *os << c.line; }
+
+const DistributionCase kDistributionCases[] = {
+    {"Gauss", 1, 0, "350.00", "100.00", ".",
+     "  Distribution: Gauss (Mean: 350.00, Sigma: 100.00)"},
+    {"GaussDecimalComma", 1, 0, "350,5", "80", ",",
+     "  Distribution: Gauss (Mean: 350.50, Sigma: 80.00)"},
+    {"SkewedP1", 2, 0, "", "", ".", "  Distribution: Skewed (p: 1)"},
+    {"SkewedP2", 2, 1, "", "", ".", "  Distribution: Skewed (p: 2)"},
+};
+
+class GenerationRunDistributionTest : public GenerationRunTest,
+                                      public ::testing::WithParamInterface<DistributionCase> {};
+
+TEST_P(GenerationRunDistributionTest, DistributionLines) {
+  const DistributionCase& c = GetParam();
+  controls_.rbDist = c.dist;
+  controls_.rgExponent = c.exponent;
+  controls_.edMean = c.mean;
+  controls_.edSigma = c.sigma;
+  controls_.decimalSeparator = c.separator;
+  ASSERT_EQ(Run().end, RunEnd::kCompleted) << c.line;
+  EXPECT_EQ(Lines(File())[10], c.line);
 }
+
+INSTANTIATE_TEST_SUITE_P(Distributions, GenerationRunDistributionTest,
+                         ::testing::ValuesIn(kDistributionCases),
+                         [](const ::testing::TestParamInfo<DistributionCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(GenerationRunTest, SameSeedSameFileAndTable) {
   controls_.rbDist = 1;
@@ -238,77 +279,103 @@ TEST_F(GenerationRunTest, RandomSeedIsShownAndRepeatable) {
   EXPECT_EQ(File(), randomFile);
 }
 
-TEST_F(GenerationRunTest, RangeCheckRefusesAndKeepsEverything) {
+struct RefusedRange {
+  const char* what;
+  int32_t dimension;
+  int32_t highX, highY, highZ;
+};
+
+void PrintTo(const RefusedRange& c, std::ostream* os) {
+  *os << c.dimension + 1 << "D, high " << c.highX << ", " << c.highY << ", " << c.highZ;
+}
+
+const RefusedRange kRefusedRanges[] = {
+    {"XEqualToTheWorld", 2, 700, 20, 20},
+    {"YAboveTheWorld", 2, 20, 701, 20},
+    {"ZEqualToTheWorldIn1D", 0, 20, 20, 50},
+    {"YEqualToTheWorldIn1D", 0, 20, 700, 20},
+};
+
+class GenerationRunRangeTest : public GenerationRunTest,
+                               public ::testing::WithParamInterface<RefusedRange> {};
+
+TEST_P(GenerationRunRangeTest, RangeCheckRefusesAndKeepsEverything) {
   ASSERT_EQ(Run().end, RunEnd::kCompleted);
   const std::string earlier = File();
   const RandomSource source = state_->randomSource;
 
-  struct Case {
-    const char* what;
-    int32_t dimension;
-    int32_t highX, highY, highZ;
-  };
-  const Case cases[] = {
-      {"X equal", 2, 700, 20, 20},
-      {"Y above", 2, 20, 701, 20},
-      {"Z equal in 1D", 0, 20, 20, 50},
-      {"Y equal in 1D", 0, 20, 700, 20},
-  };
-  for (const Case& c : cases) {
-    GeneratorControls refused = controls_;
-    refused.rgDimension = c.dimension;
-    refused.spHighX = c.highX;
-    refused.spHighY = c.highY;
-    refused.spHighZ = c.highZ;
-    refused.spBoxes.value = 5;
-    const RunResult result = GenerateDataset(refused, *state_, services_);
-    EXPECT_EQ(result.end, RunEnd::kRefused) << c.what;
-    EXPECT_EQ(result.message, "High ranges for boxes out of world range!");
-    EXPECT_EQ(File(), earlier);
-    EXPECT_EQ(state_->sceneSettings.boxCount, 200);
-    EXPECT_EQ(state_->randomSource.StateLow, source.StateLow);
-  }
+  const RefusedRange& c = GetParam();
+  GeneratorControls refused = controls_;
+  refused.rgDimension = c.dimension;
+  refused.spHighX = c.highX;
+  refused.spHighY = c.highY;
+  refused.spHighZ = c.highZ;
+  refused.spBoxes.value = 5;
+  const RunResult result = GenerateDataset(refused, *state_, services_);
+  EXPECT_EQ(result.end, RunEnd::kRefused);
+  EXPECT_EQ(result.message, "High ranges for boxes out of world range!");
+  EXPECT_EQ(File(), earlier);
+  EXPECT_EQ(state_->sceneSettings.boxCount, 200);
+  EXPECT_EQ(state_->randomSource.StateLow, source.StateLow);
 }
 
-TEST_F(GenerationRunTest, HighRangeOneBelowTheWorld) {
+INSTANTIATE_TEST_SUITE_P(Ranges, GenerationRunRangeTest, ::testing::ValuesIn(kRefusedRanges),
+                         [](const ::testing::TestParamInfo<RefusedRange>& info) {
+                           return std::string(info.param.what);
+                         });
+
+TEST_P(GenerationRunDimensionTest, HighRangeOneBelowTheWorld) {
+  const int32_t dimension = GetParam();
   controls_.spWorldX.value = 100;
   controls_.spHighX = 99;
   controls_.spBoxes.value = 20;
-  for (const int32_t dimension : {0, 1, 2}) {
-    controls_.rgDimension = dimension;
-    ASSERT_EQ(Run().end, RunEnd::kCompleted);
-    for (int32_t i = 1; i <= 20; ++i) {
-      EXPECT_EQ(state_->boxTable[i].corners[0].x, 1.0);
-      EXPECT_EQ(state_->boxTable[i].corners[6].x, 100.0);
-    }
+  controls_.rgDimension = dimension;
+  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  for (int32_t i = 1; i <= 20; ++i) {
+    EXPECT_EQ(state_->boxTable[i].corners[0].x, 1.0);
+    EXPECT_EQ(state_->boxTable[i].corners[6].x, 100.0);
   }
 }
 
-TEST_F(GenerationRunTest, ThreeDimensionalBoxesStayInsideWithFullExtents) {
+INSTANTIATE_TEST_SUITE_P(Every, GenerationRunDimensionTest, ::testing::Values(0, 1, 2),
+                         DimensionName);
+
+// The parameter is the distribution chooser's index: Uniform, Gauss, Skewed.
+class GenerationRunLawTest : public GenerationRunTest,
+                             public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(GenerationRunLawTest, ThreeDimensionalBoxesStayInsideWithFullExtents) {
+  const int32_t dist = GetParam();
   controls_.spBoxes.value = 5000;
   controls_.cbBoxSize = true;
   controls_.spWorldZ.value = 30;
   controls_.spHighZ = 29;
-  for (const int32_t dist : {0, 1, 2}) {
-    controls_.rbDist = dist;
-    controls_.edMean = "690";
-    controls_.edSigma = "30";
-    ASSERT_EQ(Run().end, RunEnd::kCompleted);
-    const int32_t world[3] = {700, 700, 30};
-    for (int32_t i = 1; i <= 5000; ++i) {
-      const BoxRecord& box = state_->boxTable[i];
-      const double low[3] = {box.corners[0].x, box.corners[0].y, box.corners[0].z};
-      const double high[3] = {box.corners[6].x, box.corners[6].y, box.corners[6].z};
-      const int32_t range[3] = {20, 20, 29};
-      for (int axis = 0; axis < 3; ++axis) {
-        ASSERT_GE(low[axis], 1.0);
-        ASSERT_LE(high[axis], world[axis]);
-        ASSERT_GE(high[axis] - low[axis], 1.0);
-        ASSERT_LE(high[axis] - low[axis], range[axis]);
-      }
+  controls_.rbDist = dist;
+  controls_.edMean = "690";
+  controls_.edSigma = "30";
+  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  const int32_t world[3] = {700, 700, 30};
+  for (int32_t i = 1; i <= 5000; ++i) {
+    const BoxRecord& box = state_->boxTable[i];
+    const double low[3] = {box.corners[0].x, box.corners[0].y, box.corners[0].z};
+    const double high[3] = {box.corners[6].x, box.corners[6].y, box.corners[6].z};
+    const int32_t range[3] = {20, 20, 29};
+    for (int axis = 0; axis < 3; ++axis) {
+      ASSERT_GE(low[axis], 1.0);
+      ASSERT_LE(high[axis], world[axis]);
+      ASSERT_GE(high[axis] - low[axis], 1.0);
+      ASSERT_LE(high[axis] - low[axis], range[axis]);
     }
   }
 }
+
+std::string LawName(const ::testing::TestParamInfo<int32_t>& info) {
+  const char* names[] = {"Uniform", "Gauss", "Skewed"};
+  return names[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Distributions, GenerationRunLawTest, ::testing::Values(0, 1, 2),
+                         LawName);
 
 TEST_F(GenerationRunTest, FewerBoxesLeaveHigherEntries) {
   ASSERT_EQ(Run().end, RunEnd::kCompleted);
@@ -360,17 +427,41 @@ class FailedRunTest : public GenerationRunTest {
   BoxRecord earlierBox_;
 };
 
-TEST_F(FailedRunTest, GaussTextThatIsNotANumber) {
+struct GaussText {
+  const char* what;
+  const char* mean;
+  const char* sigma;
+  const char* message;
+};
+
+void PrintTo(const GaussText& c, std::ostream* os) {
+  *os << "mean '" << c.mean << "', sigma '" << c.sigma << "'";
+}
+
+const GaussText kGaussTexts[] = {
+    // Both wrong: the mean is read first.
+    {"MeanFirst", "3x5", "bad", "'3x5' is not a valid floating point value"},
+    {"Sigma", "350", "bad", "'bad' is not a valid floating point value"},
+    // Not a number where the separator is a full stop.
+    {"SigmaWithADecimalComma", "350", "100,5", "'100,5' is not a valid floating point value"},
+};
+
+class FailedRunGaussTextTest : public FailedRunTest,
+                               public ::testing::WithParamInterface<GaussText> {};
+
+TEST_P(FailedRunGaussTextTest, GaussTextThatIsNotANumber) {
+  const GaussText& c = GetParam();
   controls_.rbDist = 1;
   controls_.spWorldX.value = 300;
-  controls_.edMean = "3x5";
-  controls_.edSigma = "bad";
-  ExpectNothingChanged(Run(), "'3x5' is not a valid floating point value");  // mean first
-  controls_.edMean = "350";
-  ExpectNothingChanged(Run(), "'bad' is not a valid floating point value");
-  controls_.edSigma = "100,5";  // not a number where the separator is a full stop
-  ExpectNothingChanged(Run(), "'100,5' is not a valid floating point value");
+  controls_.edMean = c.mean;
+  controls_.edSigma = c.sigma;
+  ExpectNothingChanged(Run(), c.message);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, FailedRunGaussTextTest, ::testing::ValuesIn(kGaussTexts),
+                         [](const ::testing::TestParamInfo<GaussText>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST_F(FailedRunTest, BoxThatCannotBePlaced) {
   // Every Gaussian position is the world size itself, where no box fits.
@@ -447,31 +538,82 @@ class FailingOutput final : public Output {
   Status status_;
 };
 
-TEST_F(FailedRunTest, WriteOrCloseThatFails) {
+struct OutputFault {
+  const char* what;
+  int failAtWrite;  // 0: none
+  bool failAtFinish;
+};
+
+void PrintTo(const OutputFault& c, std::ostream* os) { *os << c.what; }
+
+class FailedRunOutputTest : public FailedRunTest,
+                            public ::testing::WithParamInterface<OutputFault> {};
+
+TEST_P(FailedRunOutputTest, WriteOrCloseThatFails) {
   controls_.spBoxes.value = 50000;  // several buffers of output
-  for (const auto& [failAtWrite, failAtFinish] :
-       std::vector<std::pair<int, bool>>{{1, false}, {3, false}, {0, true}}) {
-    services_.openDataset = [&, failAtWrite = failAtWrite,
-                             failAtFinish = failAtFinish](const std::string& name) {
-      return std::make_unique<FailingOutput>(OpenDatasetFile(name), failAtWrite, failAtFinish);
-    };
-    ExpectNothingChanged(Run(), "Cannot write the dataset file: No space left on device");
-  }
+  const int failAtWrite = GetParam().failAtWrite;
+  const bool failAtFinish = GetParam().failAtFinish;
+  services_.openDataset = [failAtWrite, failAtFinish](const std::string& name) {
+    return std::make_unique<FailingOutput>(OpenDatasetFile(name), failAtWrite, failAtFinish);
+  };
+  ExpectNothingChanged(Run(), "Cannot write the dataset file: No space left on device");
 }
 
-TEST_F(FailedRunTest, ChoicesTheWindowAlwaysHolds) {
-  controls_.spBoxes.value = 100001;
-  ExpectNothingChanged(Run(), "Cannot create 100001 boxes: at most 100000 fit in the box table.");
-  controls_.spBoxes.value = 10;
-  controls_.rgDimension = -1;
-  ExpectNothingChanged(Run(), "Choose a dimension: 1D, 2D or 3D.");
-  controls_.rgDimension = 2;
-  controls_.rbDist = 3;
-  ExpectNothingChanged(Run(), "Choose a distribution: Uniform, Gauss or Skewed.");
-  controls_.rbDist = 2;
-  controls_.rgExponent = -1;
-  ExpectNothingChanged(Run(), "Choose an exponent for the skewed distribution: p = 1 or p = 2.");
+INSTANTIATE_TEST_SUITE_P(Faults, FailedRunOutputTest,
+                         ::testing::Values(OutputFault{"FirstWrite", 1, false},
+                                           OutputFault{"ThirdWrite", 3, false},
+                                           OutputFault{"Commit", 0, true}),
+                         [](const ::testing::TestParamInfo<OutputFault>& info) {
+                           return std::string(info.param.what);
+                         });
+
+// Settings the window's choosers cannot hold, each on top of the ones before it.
+struct WindowChoice {
+  const char* what;
+  void (*set)(GeneratorControls&);
+  const char* message;
+};
+
+void PrintTo(const WindowChoice& c, std::ostream* os) { *os << c.message; }
+
+const WindowChoice kWindowChoices[] = {
+    {"MoreBoxesThanTheTable", [](GeneratorControls& c) { c.spBoxes.value = 100001; },
+     "Cannot create 100001 boxes: at most 100000 fit in the box table."},
+    {"NoDimension",
+     [](GeneratorControls& c) {
+       c.spBoxes.value = 10;
+       c.rgDimension = -1;
+     },
+     "Choose a dimension: 1D, 2D or 3D."},
+    {"NoDistribution",
+     [](GeneratorControls& c) {
+       c.spBoxes.value = 10;
+       c.rgDimension = 2;
+       c.rbDist = 3;
+     },
+     "Choose a distribution: Uniform, Gauss or Skewed."},
+    {"NoExponent",
+     [](GeneratorControls& c) {
+       c.spBoxes.value = 10;
+       c.rgDimension = 2;
+       c.rbDist = 2;
+       c.rgExponent = -1;
+     },
+     "Choose an exponent for the skewed distribution: p = 1 or p = 2."},
+};
+
+class FailedRunChoiceTest : public FailedRunTest,
+                            public ::testing::WithParamInterface<WindowChoice> {};
+
+TEST_P(FailedRunChoiceTest, ChoicesTheWindowAlwaysHolds) {
+  GetParam().set(controls_);
+  ExpectNothingChanged(Run(), GetParam().message);
 }
+
+INSTANTIATE_TEST_SUITE_P(Choices, FailedRunChoiceTest, ::testing::ValuesIn(kWindowChoices),
+                         [](const ::testing::TestParamInfo<WindowChoice>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace pelmora

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 #include "formats/dataset_header.h"
 #include "run/dataset_verify.h"
@@ -63,35 +65,46 @@ void ExpectEveryBoxInside(const GeneratorControls& c, const GeneratorState& stat
 }
 
 struct Law {
-  const char* name;
+  const char* name;  // names the rows of the tests that run every law
   int32_t dist;
   int32_t exponent;
 };
 constexpr Law kLaws[] = {
-    {"Uniform", 0, 0}, {"Gauss", 1, 0}, {"Skewed p = 1", 2, 0}, {"Skewed p = 2", 2, 1}};
+    {"Uniform", 0, 0}, {"Gauss", 1, 0}, {"SkewedP1", 2, 0}, {"SkewedP2", 2, 1}};
 
-TEST(LimitsTest, HundredThousandBoxesInEveryDistributionAndDimension) {
+void PrintTo(const Law& law, std::ostream* os) { *os << law.name; }
+
+// The parameters are the dimension chooser's index (0 for 1D), the law, and variable sizes.
+class LimitsEveryLawTest
+    : public ::testing::TestWithParam<std::tuple<int32_t, Law, bool>> {};
+
+TEST_P(LimitsEveryLawTest, HundredThousandBoxesInEveryDistributionAndDimension) {
+  const auto& [dimension, law, variable] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  for (const int32_t dimension : {0, 1, 2}) {
-    for (const Law& law : kLaws) {
-      for (const bool variable : {false, true}) {
-        GeneratorControls c;
-        c.rbSeedConstant = true;
-        c.spBoxes.value = 100000;
-        c.rgDimension = dimension;
-        c.rbDist = law.dist;
-        c.rgExponent = law.exponent;
-        c.cbBoxSize = variable;
-        const std::string what =
-            std::to_string(dimension + 1) + "D " + law.name + (variable ? " variable" : " fixed");
-        std::string file;
-        const RunResult result = RunIntoMemory(c, *state, &file);
-        ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
-        ExpectEveryBoxInside(c, *state, file, what);
-      }
-    }
-  }
+  GeneratorControls c;
+  c.rbSeedConstant = true;
+  c.spBoxes.value = 100000;
+  c.rgDimension = dimension;
+  c.rbDist = law.dist;
+  c.rgExponent = law.exponent;
+  c.cbBoxSize = variable;
+  const std::string what =
+      std::to_string(dimension + 1) + "D " + law.name + (variable ? " variable" : " fixed");
+  std::string file;
+  const RunResult result = RunIntoMemory(c, *state, &file);
+  ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
+  ExpectEveryBoxInside(c, *state, file, what);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LimitsEveryLawTest,
+    ::testing::Combine(::testing::Values(0, 1, 2), ::testing::ValuesIn(kLaws), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<LimitsEveryLawTest::ParamType>& info) {
+      std::string name = std::get<1>(info.param).name;
+      name += std::to_string(std::get<0>(info.param) + 1);
+      name += std::get<2>(info.param) ? "DVariable" : "DFixed";
+      return name;
+    });
 
 TEST(LimitsTest, TheLargestBoxCountIntoARealFile) {
   const TempFolder folder;
@@ -106,79 +119,101 @@ TEST(LimitsTest, TheLargestBoxCountIntoARealFile) {
   EXPECT_EQ(CountEntries(folder.path()), 1);
 }
 
-TEST(LimitsTest, TheLargestWorlds) {
-  struct Case {
-    const char* what;
-    int32_t dimension;
-    int32_t high;
-    bool variable;
-  };
-  // A high range one below the world needs the 3D shift: in 1D or 2D it fits at position 1
-  // alone, one uniform draw in 100000.
-  const Case cases[] = {
-      {"1D high 20", 0, 20, false},
-      {"2D high 20 variable", 1, 20, true},
-      {"3D high 20", 2, 20, false},
-      {"3D high 99999", 2, 99999, false},
-      {"3D high 99999 variable", 2, 99999, true},
-  };
+struct LargestWorld {
+  const char* what;
+  int32_t dimension;
+  int32_t high;
+  bool variable;
+};
+
+void PrintTo(const LargestWorld& k, std::ostream* os) { *os << k.what; }
+
+// A high range one below the world needs the 3D shift: in 1D or 2D it fits at position 1
+// alone, one uniform draw in 100000.
+constexpr LargestWorld kLargestWorlds[] = {
+    {"High20In1D", 0, 20, false},
+    {"High20In2DVariable", 1, 20, true},
+    {"High20In3D", 2, 20, false},
+    {"High99999In3D", 2, 99999, false},
+    {"High99999In3DVariable", 2, 99999, true},
+};
+
+class LimitsLargestWorldTest : public ::testing::TestWithParam<std::tuple<LargestWorld, Law>> {};
+
+TEST_P(LimitsLargestWorldTest, TheLargestWorlds) {
+  const auto& [k, law] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  for (const Case& k : cases) {
-    for (const Law& law : kLaws) {
-      GeneratorControls c;
-      c.rbSeedConstant = true;
-      c.spBoxes.value = 2000;
-      c.rgDimension = k.dimension;
-      c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = 100000;
-      c.spHighX = c.spHighY = c.spHighZ = k.high;
-      c.cbBoxSize = k.variable;
-      c.rbDist = law.dist;
-      c.rgExponent = law.exponent;
-      c.edMean = "99990";  // Gauss: against the upper bound of every axis
-      c.edSigma = "30";
-      const std::string what = std::string(k.what) + " " + law.name;
-      std::string file;
-      const RunResult result = RunIntoMemory(c, *state, &file);
-      ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
-      ExpectEveryBoxInside(c, *state, file, what);
-      EXPECT_NE(file.find("  Size [1..100000"), std::string::npos);
-    }
-  }
+  GeneratorControls c;
+  c.rbSeedConstant = true;
+  c.spBoxes.value = 2000;
+  c.rgDimension = k.dimension;
+  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = 100000;
+  c.spHighX = c.spHighY = c.spHighZ = k.high;
+  c.cbBoxSize = k.variable;
+  c.rbDist = law.dist;
+  c.rgExponent = law.exponent;
+  c.edMean = "99990";  // Gauss: against the upper bound of every axis
+  c.edSigma = "30";
+  const std::string what = std::string(k.what) + " " + law.name;
+  std::string file;
+  const RunResult result = RunIntoMemory(c, *state, &file);
+  ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
+  ExpectEveryBoxInside(c, *state, file, what);
+  EXPECT_NE(file.find("  Size [1..100000"), std::string::npos);
 }
 
-TEST(LimitsTest, TypedValuesBeyondTheFields) {
-  // Text brought into range only when the field loses focus reads as typed until then: the run
-  // takes it as it is, and the arithmetic holds without overflow.
-  struct Case {
-    const char* what;
-    int32_t dimension;
-    int32_t world;
-    int32_t high;
-    int32_t dist;
-  };
-  const Case cases[] = {
-      {"the largest 32-bit world, uniform", 0, 2147483647, 20, 0},
-      {"the largest 32-bit world, skewed", 1, 2147483647, 20, 2},
-      {"the largest 32-bit world, Gauss", 2, 2147483647, 2147483646, 1},
-      {"the largest 32-bit world in 3D", 2, 2147483647, 1000000, 0},
-  };
+INSTANTIATE_TEST_SUITE_P(
+    Worlds, LimitsLargestWorldTest,
+    ::testing::Combine(::testing::ValuesIn(kLargestWorlds), ::testing::ValuesIn(kLaws)),
+    [](const ::testing::TestParamInfo<LimitsLargestWorldTest::ParamType>& info) {
+      std::string name = std::get<0>(info.param).what;
+      name += std::get<1>(info.param).name;
+      return name;
+    });
+
+// Text brought into range only when the field loses focus reads as typed until then: the run
+// takes it as it is, and the arithmetic holds without overflow.
+struct TypedValue {
+  const char* what;
+  int32_t dimension;
+  int32_t world;
+  int32_t high;
+  int32_t dist;
+};
+
+void PrintTo(const TypedValue& k, std::ostream* os) { *os << k.what; }
+
+constexpr TypedValue kTypedValues[] = {
+    {"LargestWorldUniform", 0, 2147483647, 20, 0},
+    {"LargestWorldSkewed", 1, 2147483647, 20, 2},
+    {"LargestWorldGauss", 2, 2147483647, 2147483646, 1},
+    {"LargestWorldIn3D", 2, 2147483647, 1000000, 0},
+};
+
+class LimitsTypedValueTest : public ::testing::TestWithParam<TypedValue> {};
+
+TEST_P(LimitsTypedValueTest, TypedValuesBeyondTheFields) {
+  const TypedValue& k = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  for (const Case& k : cases) {
-    GeneratorControls c;
-    c.rbSeedConstant = true;
-    c.spBoxes.value = 500;
-    c.rgDimension = k.dimension;
-    c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = k.world;
-    c.spHighX = c.spHighY = c.spHighZ = k.high;
-    c.rbDist = k.dist;
-    c.edMean = "3000000000";  // beyond 32 bits: the Gaussian value wraps and then clamps
-    c.edSigma = "1";
-    std::string file;
-    const RunResult result = RunIntoMemory(c, *state, &file);
-    ASSERT_EQ(result.end, RunEnd::kCompleted) << k.what << ": " << result.message;
-    ExpectEveryBoxInside(c, *state, file, k.what);
-  }
+  GeneratorControls c;
+  c.rbSeedConstant = true;
+  c.spBoxes.value = 500;
+  c.rgDimension = k.dimension;
+  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = k.world;
+  c.spHighX = c.spHighY = c.spHighZ = k.high;
+  c.rbDist = k.dist;
+  c.edMean = "3000000000";  // beyond 32 bits: the Gaussian value wraps and then clamps
+  c.edSigma = "1";
+  std::string file;
+  const RunResult result = RunIntoMemory(c, *state, &file);
+  ASSERT_EQ(result.end, RunEnd::kCompleted) << k.what << ": " << result.message;
+  ExpectEveryBoxInside(c, *state, file, k.what);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, LimitsTypedValueTest, ::testing::ValuesIn(kTypedValues),
+                         [](const ::testing::TestParamInfo<TypedValue>& info) {
+                           return std::string(info.param.what);
+                         });
 
 TEST(LimitsTest, AGaussValueBeyondSinglePrecision) {
   // A mean of 40 digits reads as a number but is infinite as the single the run holds: the run

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "numbers/numeric.h"
@@ -91,26 +93,38 @@ TEST(RandomTestingTest, ForcedNext31IsReturnedNext) {
   EXPECT_EQ(random.Next31(), 0);
 }
 
-TEST(TruncToIntTest, TruncatesTowardZeroAndWraps) {
-  struct Case {
-    double x;
-    int32_t expected;
-  };
-  const Case cases[] = {
-      {350.99, 350},
-      {-0.5, 0},
-      {-350.99, -350},
-      {3000000000.0, -1294967296},
-      {1e10, 1410065408},
-      {0x1p63, 0},
-      {-0x1p63, 0},
-      {0x1p63 - 1024.0, -1024},  // low 32 bits 0xFFFFFC00
-      {std::numeric_limits<double>::quiet_NaN(), 0},
-      {std::numeric_limits<double>::infinity(), 0},
-      {-std::numeric_limits<double>::infinity(), 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(TruncToInt(c.x), c.expected) << c.x;
+struct TruncCase {
+  const char* what;
+  double x;
+  int32_t expected;
+};
+
+void PrintTo(const TruncCase& c, std::ostream* os) { *os << c.x; }
+
+const TruncCase kTruncCases[] = {
+    {"PositiveFraction", 350.99, 350},
+    {"NegativeHalf", -0.5, 0},
+    {"NegativeFraction", -350.99, -350},
+    {"ThreeBillionWraps", 3000000000.0, -1294967296},
+    {"TenBillionWraps", 1e10, 1410065408},
+    {"TwoTo63", 0x1p63, 0},
+    {"MinusTwoTo63", -0x1p63, 0},
+    {"JustBelowTwoTo63", 0x1p63 - 1024.0, -1024},  // low 32 bits 0xFFFFFC00
+    {"NaN", std::numeric_limits<double>::quiet_NaN(), 0},
+    {"Infinity", std::numeric_limits<double>::infinity(), 0},
+    {"MinusInfinity", -std::numeric_limits<double>::infinity(), 0},
+};
+
+class TruncToIntTest : public ::testing::TestWithParam<TruncCase> {};
+
+TEST_P(TruncToIntTest, TruncatesTowardZeroAndWraps) {
+  EXPECT_EQ(TruncToInt(GetParam().x), GetParam().expected) << GetParam().x;
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, TruncToIntTest, ::testing::ValuesIn(kTruncCases),
+                         [](const ::testing::TestParamInfo<TruncCase>& info) {
+                           return std::string(info.param.what);
+                         });
 
 }  // namespace
 }  // namespace pelmora

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "drawing/picture_file.h"
 #include "drawing/scene.h"
 #include "formats/box_formats.h"
 #include "run/run_services.h"
 
 namespace pelmora {
-
-enum class PictureFormat { kSvg, kPng };
 
 // The picture of a run: the scene redraw that follows "Create Dataset", on a paint box of
 // width x height.

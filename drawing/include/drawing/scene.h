@@ -89,6 +89,10 @@ class SceneRedraw {
   std::vector<PickedBox> picked_;
 };
 
+// Feeds entries 1..boxCount of boxTable (at most its capacity) to redraw in table order: the
+// boxes DrawScene draws.
+void DrawTableBoxes(SceneRedraw& redraw, const BoxTable& boxTable, int32_t boxCount);
+
 // Feeds the boxes of a stream (laws/box_stream.h) to a redraw as the records the box table
 // of that run would hold, dimension being the run's. Never stops the stream.
 class RedrawFeed final : public BoxConsumer {

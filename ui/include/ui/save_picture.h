@@ -1,13 +1,14 @@
 // Saving the picture the Drawing Area shows.
 #pragma once
 
-#include <QImage>
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
+#include "drawing/picture_file.h"
 #include "drawing/scene.h"
-#include "window_run/box_table.h"
 #include "numbers/random_source.h"
+#include "window_run/box_table.h"
 
 namespace pelmora {
 
@@ -21,22 +22,20 @@ struct RedrawStart {
   int32_t height = 0;
 };
 
-enum class PictureKind { kPng, kSvg };
-
-// The kind a file name asks for by its extension (".png" or ".svg", in any case), and the name
-// with ".png" added when it has neither.
-PictureKind PictureKindOf(const QString& name);
+// The name with ".png" added when it does not end in ".png" or ".svg" (in any case): the file
+// dialog has already added the extension of the chosen kind to a name typed without any.
 QString WithPictureExtension(const QString& name);
 
-// The SVG document of the redraw that start describes, over the boxes of the last run.
-std::string PictureSvg(const RedrawStart& start, const BoxTable& boxTable,
-                       const SceneSettings& scene);
+// PNG pictures as the paint box draws its own (RasterCanvas in font, at least 1 x 1 pixel), so
+// that a picture drawn again has the pixels of the one on screen.
+PngPictureMaker PaintBoxPngPictures(const QFont& font);
 
-// Writes the picture to file, as PNG (shown: the image on screen, drawn from start, through the
-// encoder of pelmora-gen's PNG pictures, so the same picture has the same bytes) or as SVG
-// (drawn again from a copy of start). The file is replaced only once complete. Returns an empty
-// string, or a message naming the file and the reason.
-QString SavePicture(const QString& file, const QImage& shown, const RedrawStart& start,
-                    const BoxTable& boxTable, const SceneSettings& scene);
+// Writes the picture of the redraw that start describes, over the boxes of the last run, to
+// file, as SVG when its name ends in ".svg" (in any case), else as PNG drawn on a picture from
+// makePng, through the encoder of pelmora-gen's PNG pictures, so the same picture has the same
+// bytes. Both are drawn from a copy of start. The file is replaced only once complete. Returns
+// an empty string, or a message naming the file and the reason.
+QString SavePicture(const QString& file, const RedrawStart& start, const BoxTable& boxTable,
+                    const SceneSettings& scene, const PngPictureMaker& makePng);
 
 }  // namespace pelmora
