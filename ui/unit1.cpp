@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 
 #include "raster/raster_canvas.h"
 #include "ui/application.h"
@@ -448,7 +447,9 @@ void TForm1::Button1Click(QObject* /*sender*/) {
       dialogs_.ShowMessage(QString::fromStdString(result.message));
       return;
     case RunEnd::kFailed:
-      throw std::runtime_error(result.message);
+      // Shown as the event loop shows a handler's error, in the same box, and the run ends here.
+      dialogs_.ShowException(QString::fromUtf8(result.message.c_str()));
+      return;
     case RunEnd::kCompleted:
       break;
   }

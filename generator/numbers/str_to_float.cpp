@@ -8,16 +8,12 @@
 
 namespace pelmora {
 
-namespace {
-
 std::string ConvertMessage(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 40);
   message.append("'").append(text).append("' is not a valid floating point value");
   return message;
 }
-
-}  // namespace
 
 ConvertError::ConvertError(std::string_view text)
     : std::runtime_error(ConvertMessage(text)), message_(ConvertMessage(text)) {}

@@ -1,5 +1,6 @@
 #include "settings/run_plan.h"
 
+#include <optional>
 #include <string>
 
 #include "laws/distributions.h"
@@ -59,12 +60,14 @@ PlanOutcome PlanRun(const GeneratorControls& c, int32_t lastSeed, const std::fun
   recipe.kind = DistributionKindOf(c);
   recipe.families = c.families;
   if (recipe.kind == kGauss) {
-    try {
-      recipe.param1 = static_cast<float>(StrToFloat(c.edMean, c.decimalSeparator));
-      recipe.param2 = static_cast<float>(StrToFloat(c.edSigma, c.decimalSeparator));
-    } catch (const ConvertError& error) {
-      outcome.failure = RunResult::Failed(error.message());
-      return outcome;
+    // The mean, then the sigma: the first that is not a number is the one the run names.
+    for (const std::string* text : {&c.edMean, &c.edSigma}) {
+      const std::optional<Extended> value = TryStrToFloat(*text, c.decimalSeparator);
+      if (!value) {
+        outcome.failure = RunResult::Failed(ConvertMessage(*text));
+        return outcome;
+      }
+      (text == &c.edMean ? recipe.param1 : recipe.param2) = static_cast<float>(*value);
     }
   } else if (recipe.kind == kSkewed) {
     recipe.param1 = static_cast<float>(c.rgExponent + 1);

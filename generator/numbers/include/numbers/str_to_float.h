@@ -10,7 +10,10 @@
 
 namespace pelmora {
 
-// The conversion error: "'<text>' is not a valid floating point value".
+// The message of the conversion error: "'<text>' is not a valid floating point value".
+std::string ConvertMessage(std::string_view text);
+
+// The conversion error, with ConvertMessage as its message.
 class ConvertError : public std::runtime_error {
  public:
   explicit ConvertError(std::string_view text);
