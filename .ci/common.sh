@@ -17,3 +17,27 @@ ci_ctest() {
   ctest --test-dir "$ci_build" --output-on-failure -j"$JOBS" --timeout "${CI_TEST_TIMEOUT:-600}" \
     --no-tests=error "$@"
 }
+
+# ci_cpu: sets ci_cpu to the CPU time (user and system) in whole seconds of every process this
+# shell has waited for, from the second line of `times` (such as "1m2.500s 0m3.25s"). `times`
+# runs in this shell itself: in a subshell it would count only the subshell's children.
+ci_cpu() {
+  ci_times=$(mktemp)
+  times >"$ci_times"
+  ci_cpu=$(awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, t, "m"); s += t[1] * 60 + t[2] }
+                          printf "%d", s }' "$ci_times")
+  rm -f "$ci_times"
+}
+
+# ci_timed WHAT COMMAND...: runs COMMAND and says how long it took, on the clock and in CPU time:
+# on a machine that other work shares, the CPU time is the figure that holds.
+ci_timed() {
+  ci_what=$1
+  shift
+  ci_cpu
+  ci_cpu_start=$ci_cpu
+  ci_start=$(date +%s)
+  "$@"
+  ci_cpu
+  echo "$ci_what took $(($(date +%s) - ci_start)) s (CPU $((ci_cpu - ci_cpu_start)) s)"
+}
