@@ -2,6 +2,10 @@
 # start the Pelmora window or run the whole test suite.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# ccache (installed by deps, the compiler launcher of .ci/configure) finds objects by paths
+# relative to this tree, so that clones in other folders share its cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build run test bench clean
 
@@ -11,7 +15,7 @@ deps:
 	./.ci/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	./.ci/configure $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
