@@ -309,7 +309,7 @@ std::vector<OptionRule> MakeOptions() {
        }},
   };
   for (const SettingDescriptor& setting : SettingTable()) {
-    if (setting.familyReal == nullptr && setting.familyWhole == nullptr) continue;
+    if (!IsFamilyParameter(setting)) continue;
     options.push_back({setting.option.data(), 0, true,
                        [&setting](CliOptions& o, std::string_view v) {
                          return ApplyFamilySetting(o, setting, v);
@@ -435,9 +435,7 @@ std::string HelpLines(std::string_view option) {
 std::string FamilyHelpLines() {
   std::string lines;
   for (const SettingDescriptor& setting : SettingTable()) {
-    if (setting.familyReal != nullptr || setting.familyWhole != nullptr) {
-      lines += HelpLines(setting.option);
-    }
+    if (IsFamilyParameter(setting)) lines += HelpLines(setting.option);
   }
   return lines;
 }

@@ -289,7 +289,7 @@ std::string GenerateSignature() {
 std::string FamilyDocLines() {
   std::string lines;
   for (const SettingDescriptor& setting : SettingTable()) {
-    if (setting.familyReal == nullptr && setting.familyWhole == nullptr) continue;
+    if (!IsFamilyParameter(setting)) continue;
     std::string keyword = KeywordOf(setting) + " " + std::string(setting.valueName);
     keyword.resize(std::max<size_t>(17, keyword.size() + 2), ' ');
     lines += "  " + keyword + std::string(setting.help) + "\n";

@@ -163,11 +163,11 @@ static_assert(kBoxesSetting.min == 1 && kBoxesSetting.max == 2147483647,
 constexpr size_t kFirstFamilyRow = 11;
 static_assert(kTable[kFirstFamilyRow].option == "diagonal-fraction");
 
-bool IsFamilyRow(const SettingDescriptor& row) {
-  return row.familyReal != nullptr || row.familyWhole != nullptr;
-}
-
 }  // namespace
+
+bool IsFamilyParameter(const SettingDescriptor& setting) {
+  return setting.familyReal != nullptr || setting.familyWhole != nullptr;
+}
 
 std::span<const SettingDescriptor> SettingTable() {
   return kTable;
@@ -196,7 +196,7 @@ std::string KeywordOf(const SettingDescriptor& setting) {
 }
 
 bool FamilyValueHolds(const SettingDescriptor& setting, const FamilySettings& values) {
-  assert(IsFamilyRow(setting));
+  assert(IsFamilyParameter(setting));
   if (setting.familyReal != nullptr) return setting.realHolds(values.*setting.familyReal);
   const int32_t value = values.*setting.familyWhole;
   return value >= setting.min && value <= setting.max;
@@ -204,7 +204,7 @@ bool FamilyValueHolds(const SettingDescriptor& setting, const FamilySettings& va
 
 std::optional<FamilySettingError> CheckFamilySettings(const FamilySettings& settings) {
   for (const SettingDescriptor& row : kTable) {
-    if (IsFamilyRow(row) && !FamilyValueHolds(row, settings)) {
+    if (IsFamilyParameter(row) && !FamilyValueHolds(row, settings)) {
       return FamilySettingError{std::string(row.option), std::string(row.accepted)};
     }
   }

@@ -65,6 +65,9 @@ std::span<const SettingDescriptor> SettingTable();
 // The setting of that option name ("cluster-sigma"), or null.
 const SettingDescriptor* FindSetting(std::string_view option);
 
+// Whether the setting is a family's parameter (it has a field of FamilySettings).
+bool IsFamilyParameter(const SettingDescriptor& setting);
+
 // The parameters of one family, in the order of its header line.
 std::span<const SettingDescriptor> FamilyParameters(Distribution family);
 
