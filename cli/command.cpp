@@ -73,26 +73,24 @@ class Command {
   Command(std::span<const std::string_view> args, CommandIo& io) : args_(args), io_(io) {}
 
   int Run() {
-    ParseOutcome parsed = ParseCommandLine(args_);
-    if (!parsed.options) return Usage(parsed.error);
-    if (parsed.options->help) {
+    StatusOr<CliOptions> parsed = ParseCommandLine(args_);
+    if (!parsed.ok()) return Usage(parsed.status().message());
+    if (parsed->help) {
       io_.out += HelpText();
       return kExitCompleted;
     }
-    if (parsed.options->version) {
+    if (parsed->version) {
       io_.out += kVersionText;
       return kExitCompleted;
     }
-    if (parsed.options->verifyFile) {
-      return Verify(*parsed.options->verifyFile, parsed.options->quiet);
-    }
-    if (parsed.options->fromFile) {
-      const std::string from = *parsed.options->fromFile;
-      if (!parsed.options->outputGiven) {
+    if (parsed->verifyFile) return Verify(*parsed->verifyFile, parsed->quiet);
+    if (parsed->fromFile) {
+      const std::string from = *parsed->fromFile;
+      if (!parsed->outputGiven) {
         return Usage("--from needs -o FILE: the output is never taken from the header of " +
                      QuoteName(from));
       }
-      if (const auto same = SameFiles(*parsed.options)) return Usage(*same);
+      if (const auto same = SameFiles(*parsed)) return Usage(*same);
       // The header's settings first; then every option given on top of them.
       std::string consumed;
       const std::unique_ptr<Input> input = io_.openInput(from);
@@ -101,10 +99,10 @@ class Command {
         if (header.inputFailed) return Failure(header.status.message());
         return Failure(QuoteName(from) + ": cannot read the header: " + header.status.message());
       }
-      parsed = ParseCommandLine(args_, header.controls);
-      if (!parsed.options) return Usage(parsed.error);
+      parsed = ParseCommandLine(args_, &header.settings);
+      if (!parsed.ok()) return Usage(parsed.status().message());
     }
-    return Generate(*parsed.options);
+    return Generate(*parsed);
   }
 
  private:
@@ -137,7 +135,7 @@ class Command {
 
   // Bad usage when two of the files the command writes or reads are one.
   std::optional<std::string> SameFiles(const CliOptions& options) {
-    const std::string& dataset = options.controls.edfName;
+    const std::string& dataset = options.output;
     const bool toFile = dataset != "-";
     if (options.picture && toFile && SameFile(dataset, options.picture->file)) {
       return "-o and --picture name the same file " + QuoteName(options.picture->file);
@@ -160,7 +158,7 @@ class Command {
     if (options.picture) return Failure("this build draws no pictures");
 #endif
     // Every output first: a name that cannot be written fails before any work is done.
-    const std::string& name = options.controls.edfName;
+    const std::string& name = options.output;
     const bool toStandardOutput = name == "-";
     const std::unique_ptr<Output> dataset = CompressingOutput(
         toStandardOutput ? io_.openStandardOutput("dataset") : io_.openOutput(name, "dataset file"),
@@ -180,21 +178,20 @@ class Command {
     // A second core formats and writes while the first draws.
     const int workers = std::thread::hardware_concurrency() > 1 ? 2 : 1;
     ProgressLine progress = ProgressOnTerminal(options.quiet);
-    const StreamRunResult streamed = RunIntoOutput(
-        options.controls, options.format, services,
-        [&progress](int64_t done, int64_t total) { progress.Report(done, total); }, workers);
+    RunRequest request;
+    request.seed.random = options.randomSeed;
+    request.outputName = name;
+    request.format = options.format;
+    request.progress = [&progress](int64_t done, int64_t total) { progress.Report(done, total); };
+    request.workers = workers;
+    const StatusOr<StreamedRun> streamed = RunIntoOutput(options.settings, request, services);
     progress.Clear();
-    const RunResult& result = streamed.run;
-    if (result.end != RunEnd::kCompleted) return Failure(result.message);
+    if (!streamed.ok()) return Failure(streamed.status().message());
+    const int32_t seed = streamed->plan.seed;
 #ifdef PELMORA_HAS_PICTURE
     if (picture) {
       // The picture is drawn from the boxes of the same run, made again with its seed.
-      GeneratorControls again = options.controls;
-      again.rbSeedConstant = true;
-      again.spSeed = result.seed;
-      PlanOutcome planned = PlanRun(again, 0, services);
-      if (!planned.plan) return Failure(planned.failure.message);
-      const CompletedRun run{std::move(*planned.plan), streamed.randomSource};
+      const CompletedRun run{streamed->plan, streamed->randomSource};
       ProgressLine pictureProgress = ProgressOnTerminal(options.quiet);
       const Status drawn = DrawPicture(
           *options.picture, run, *picture, io_.pngModule,
@@ -218,13 +215,13 @@ class Command {
       // Messages go where the dataset does not.
       std::string& info = toStandardOutput ? io_.err : io_.out;
       const std::string shown = EscapeText(name);
-      const std::string boxes = std::to_string(streamed.boxes);
-      const std::string seed = std::to_string(result.seed);
-      if (result.seedForField) {
-        info += shown + ": " + boxes + " boxes, random seed " + seed + " (repeat with --seed " +
-                seed + ")\n";
+      const std::string boxes = std::to_string(streamed->boxes);
+      const std::string seedText = std::to_string(seed);
+      if (streamed->plan.randomSeed) {
+        info += shown + ": " + boxes + " boxes, random seed " + seedText +
+                " (repeat with --seed " + seedText + ")\n";
       } else {
-        info += shown + ": " + boxes + " boxes, seed " + seed + "\n";
+        info += shown + ": " + boxes + " boxes, seed " + seedText + "\n";
       }
     }
     return kExitCompleted;

@@ -13,6 +13,7 @@
 #include "base/quoted.h"
 #include "settings/setting_checks.h"
 #include "settings/setting_table.h"
+#include "settings/setting_values.h"
 
 namespace pelmora {
 
@@ -41,7 +42,7 @@ std::string Expect(std::string_view option, std::string_view accepted, std::stri
 // it, or a whole number, stored and then checked against its range.
 std::string ApplyFamilySetting(CliOptions& o, const SettingDescriptor& setting,
                                std::string_view value) {
-  FamilySettings changed = o.controls.families;
+  FamilySettings changed = FamiliesOf(o.settings);
   bool parsed = false;
   if (setting.familyReal != nullptr) {
     const std::optional<double> real = ParseFamilyReal(value);
@@ -55,7 +56,7 @@ std::string ApplyFamilySetting(CliOptions& o, const SettingDescriptor& setting,
   if (!parsed || !FamilyValueHolds(setting, changed)) {
     return Expect(setting.option, setting.accepted, value);
   }
-  o.controls.families = changed;
+  SetFamilies(o.settings, changed);
   return std::string();
 }
 
@@ -106,47 +107,42 @@ std::vector<OptionRule> MakeOptions() {
        [](CliOptions& o, std::string_view v) {
          const auto d = ParseWholeNumber(v, kDimensionSetting);
          if (!d) return Expect("dimension", kDimensionSetting.accepted, v);
-         o.controls.rgDimension = *d - 1;
+         o.settings.dimension = *d;
          return std::string();
        }},
       {"world", 'w', true,
        [](CliOptions& o, std::string_view v) {
-         int32_t* targets[3] = {&o.controls.spWorldX.value, &o.controls.spWorldY.value,
-                                &o.controls.spWorldZ.value};
+         int32_t* targets[3] = {&o.settings.world[0], &o.settings.world[1],
+                                &o.settings.world[2]};
          return ApplyTriple("world", v, kWorldSetting, targets);
        }},
       {"boxes", 'n', true,
        [](CliOptions& o, std::string_view v) {
          const auto n = ParseWholeNumber(v, kBoxesSetting);
          if (!n) return Expect("boxes", kBoxesSetting.accepted, v);
-         o.controls.spBoxes.value = *n;
+         o.settings.boxes = *n;
          return std::string();
        }},
       {"high", 0, true,
        [](CliOptions& o, std::string_view v) {
-         int32_t* targets[3] = {&o.controls.spHighX, &o.controls.spHighY, &o.controls.spHighZ};
+         int32_t* targets[3] = {&o.settings.high[0], &o.settings.high[1], &o.settings.high[2]};
          return ApplyTriple("high", v, kHighSetting, targets);
        }},
       {"variable", 0, false,
        [](CliOptions& o, std::string_view) {
-         o.controls.cbBoxSize = true;
+         o.settings.variable = true;
          return std::string();
        }},
       {"allow-zero-size", 0, false,
        [](CliOptions& o, std::string_view) {
-         o.controls.cbVarBoxSize = false;
+         o.settings.allowZeroSize = true;
          return std::string();
        }},
       {"distribution", 0, true,
        [](CliOptions& o, std::string_view v) {
          const std::optional<int32_t> kind = DistributionKindNamed(v);
          if (!kind) return Expect("distribution", kDistributionAccepted, v);
-         if (IsFamily(*kind)) {
-           o.controls.family = *kind;
-         } else {
-           o.controls.rbDist = *kind;
-           o.controls.family = 0;
-         }
+         o.settings.distribution = static_cast<Distribution>(*kind);
          return std::string();
        }},
       {"mean", 0, true,
@@ -154,7 +150,7 @@ std::vector<OptionRule> MakeOptions() {
          if (!IsTwoDecimalNumber(v)) {
            return Expect("mean", kMeanAccepted, v);
          }
-         o.controls.edMean = std::string(v);
+         o.settings.mean = ParseDecimal(v);
          return std::string();
        }},
       {"sigma", 0, true,
@@ -162,22 +158,22 @@ std::vector<OptionRule> MakeOptions() {
          if (!IsTwoDecimalNumber(v)) {
            return Expect("sigma", kSigmaAccepted, v);
          }
-         o.controls.edSigma = std::string(v);
+         o.settings.sigma = ParseDecimal(v);
          return std::string();
        }},
       {"exponent", 0, true,
        [](CliOptions& o, std::string_view v) {
          const auto p = ParseWholeNumber(v, kExponentSetting);
          if (!p) return Expect("exponent", kExponentSetting.accepted, v);
-         o.controls.rgExponent = *p - 1;
+         o.settings.exponent = *p;
          return std::string();
        }},
       {"seed", 's', true,
        [](CliOptions& o, std::string_view v) {
          const auto s = ParseWholeNumber(v, kSeedSetting);
          if (!s) return Expect("seed", kSeedSetting.accepted, v);
-         o.controls.rbSeedConstant = true;
-         o.controls.spSeed = *s;
+         o.randomSeed = false;
+         o.settings.seed = *s;
          return std::string();
        }},
       {"output", 'o', true,
@@ -187,7 +183,7 @@ std::vector<OptionRule> MakeOptions() {
          if (v.find_first_of("\r\n") != std::string_view::npos) {
            return Expect("output", "a file name without line breaks", v);
          }
-         o.controls.edfName = std::string(v);
+         o.output = std::string(v);
          return std::string();
        }},
       {"format", 0, true,
@@ -337,18 +333,17 @@ const OptionRule* FindShort(char name) {
   return nullptr;
 }
 
-ParseOutcome Error(std::string message) {
-  ParseOutcome outcome;
-  outcome.error = std::move(message);
-  return outcome;
-}
+Status Error(std::string message) { return Status::InvalidSetting(std::move(message)); }
 
 }  // namespace
 
-ParseOutcome ParseCommandLine(std::span<const std::string_view> args,
-                              const GeneratorControls& base) {
+StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
+                                      const Settings* fromHeader) {
   CliOptions options;
-  options.controls = base;
+  if (fromHeader != nullptr) {
+    options.settings = *fromHeader;
+    options.randomSeed = false;
+  }
   bool otherThanVerify = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -397,18 +392,15 @@ ParseOutcome ParseCommandLine(std::span<const std::string_view> args,
         "--verify checks a file against its own header and takes no other options but "
         "--quiet");
   }
-  if (options.controls.family == kSierpinski && options.controls.rgDimension == 0) {
+  if (options.settings.distribution == Distribution::kSierpinski &&
+      options.settings.dimension == 1) {
     return Error(kSierpinskiDimensionMessage);
   }
   // A picture option alone is a slip, not a request for a picture.
   if (options.picture && options.picture->file.empty()) {
     return Error("the picture options need --picture FILE");
   }
-  // The box-count line of the header shows the range its count was taken from.
-  options.controls.spBoxes.maxValue = BoxCountLimit(options.controls.spBoxes.value);
-  ParseOutcome outcome;
-  outcome.options = std::move(options);
-  return outcome;
+  return options;
 }
 
 namespace {

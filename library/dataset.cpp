@@ -6,7 +6,6 @@
 #include "run/dataset_verify.h"
 #include "files/dataset_input.h"
 #include "base/quoted.h"
-#include "settings/settings_controls.h"
 
 namespace pelmora {
 
@@ -21,13 +20,12 @@ Status ReadSettings(const std::string& path, Settings* settings) {
     if (header.inputFailed) return header.status;
     return Status::Unreadable(QuoteName(path) + ": cannot read the header: " + header.status.message());
   }
-  // The header's values passed pelmora-gen's checks; so do the settings made of them.
-  const Settings read = FromControls(header.controls);
-  if (Status valid = Validate(read); !valid.ok()) {
+  // The header's values passed pelmora-gen's checks, one by one; here they are checked together.
+  if (Status valid = Validate(header.settings); !valid.ok()) {
     return Status::Unreadable(QuoteName(path) +
                               ": the header's settings cannot be used: " + valid.message());
   }
-  *settings = read;
+  *settings = header.settings;
   return Status::Ok();
 }
 

@@ -7,7 +7,7 @@
 
 #include "laws/box_stream.h"
 #include "run/run_services.h"
-#include "settings/settings_controls.h"
+#include "settings/run_plan.h"
 
 namespace pelmora {
 
@@ -63,14 +63,16 @@ class EachBlock final : public CallerConsumer {
 // The run of settings into consumer.
 Status Stream(const Settings& settings, CallerConsumer& consumer) {
   if (Status valid = Validate(settings); !valid.ok()) return valid;
-  const PlanOutcome planned = PlanRun(ToControls(settings), 0);
-  if (!planned.plan) return Status::InvalidSetting(planned.failure.message);
-  RandomSource random(static_cast<uint32_t>(planned.plan->seed));
+  if (Status refused = RunRefusal(settings); !refused.ok()) {
+    return Status::InvalidSetting(refused.message());
+  }
+  const RunPlan plan = PlanRun(settings, SeedChoice());
+  RandomSource random(static_cast<uint32_t>(plan.seed));
   // As in pelmora-gen, a second core takes a share of the arithmetic that draws nothing; the
   // consumer is still called on this thread only.
   const int workers = std::thread::hardware_concurrency() > 1 ? 2 : 1;
   const StreamResult stream =
-      StreamBoxes(planned.plan->recipe, random, consumer, AttemptLimits(), workers);
+      StreamBoxes(plan.recipe, random, consumer, AttemptLimits(), workers);
   if (stream.end == StreamEnd::kAttemptLimit) return Status::Refused(stream.message);
   if (stream.end == StreamEnd::kStopped) return Status::Stopped(consumer.StoppedMessage());
   return Status::Ok();

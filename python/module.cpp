@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "settings/setting_table.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_values.h"
 #include "pelmora/dataset.h"
 #include "pelmora/generate.h"
 #include "pelmora/settings.h"

@@ -438,22 +438,21 @@ void TForm1::PaintBox1Paint(QObject* /*sender*/) {
 }
 
 void TForm1::Button1Click(QObject* /*sender*/) {
-  RunResult result;
-  const GeneratorControls controls = ReadGeneratorControls();
-  runCursor_.Run(controls.spBoxes.value >= kManyBoxes,
-                 [&] { result = GenerateDataset(controls, state_); });
-  switch (result.end) {
-    case RunEnd::kRefused:
-      dialogs_.ShowMessage(QString::fromStdString(result.message));
-      return;
-    case RunEnd::kFailed:
+  const WindowRequest request = ReadWindowRequest();
+  std::optional<StatusOr<WindowRun>> result;
+  runCursor_.Run(request.settings.boxes >= kManyBoxes,
+                 [&] { result.emplace(GenerateDataset(request, state_)); });
+  if (!result->ok()) {
+    const Status& failure = result->status();
+    if (RefusedBeforeOpening(failure)) {
+      dialogs_.ShowMessage(QString::fromStdString(failure.message()));
+    } else {
       // Shown as the event loop shows a handler's error, in the same box, and the run ends here.
-      dialogs_.ShowException(QString::fromUtf8(result.message.c_str()));
-      return;
-    case RunEnd::kCompleted:
-      break;
+      dialogs_.ShowException(QString::fromUtf8(failure.message().c_str()));
+    }
+    return;
   }
-  if (result.seedForField) spSeed->SetValue(*result.seedForField);
+  if ((*result)->randomSeed) spSeed->SetValue((*result)->seed);
   SavePicture1->setEnabled(state_.sceneSettings.boxCount > 0);
   // Drawn by a direct call, whatever the box count, and put on screen as drawn: a paint request
   // would draw again, with new random colours and rows.
@@ -484,30 +483,26 @@ void TForm1::suiButton1Click(QObject* sender) {
   if (cdBoxColour->Execute()) cbShowGridClick(sender);
 }
 
-GeneratorControls TForm1::ReadGeneratorControls() const {
-  auto spinValue = [](const SpinEdit* field) {
-    return SpinEditValue{field->Value(), field->MinValue(), field->MaxValue()};
-  };
-  GeneratorControls c;
-  c.spWorldX = spinValue(spWorldX);
-  c.spWorldY = spinValue(spWorldY);
-  c.spWorldZ = spinValue(spWorldZ);
-  c.spBoxes = spinValue(spBoxes);
-  c.spHighX = spHighX->Value();
-  c.spHighY = spHighY->Value();
-  c.spHighZ = spHighZ->Value();
-  c.cbBoxSize = cbBoxSize->isChecked();
-  c.cbVarBoxSize = cbVarBoxSize->isChecked();
-  c.rgDimension = rgDimension->ItemIndex();
-  c.rbDist = rbDist->currentIndex();
-  c.edMean = edMean->text().toStdString();
-  c.edSigma = edSigma->text().toStdString();
-  c.rgExponent = rgExponent->ItemIndex();
-  c.rbSeedConstant = rbSeedConstant->isChecked();
-  c.spSeed = spSeed->Value();
-  c.edfName = edfName->text().toStdString();
-  c.decimalSeparator = QLocale().decimalPoint().toStdString();
-  return c;
+WindowRequest TForm1::ReadWindowRequest() const {
+  WindowRequest r;
+  Settings& s = r.settings;
+  s.world = {spWorldX->Value(), spWorldY->Value(), spWorldZ->Value()};
+  s.boxes = spBoxes->Value();
+  s.high = {spHighX->Value(), spHighY->Value(), spHighZ->Value()};
+  s.variable = cbBoxSize->isChecked();
+  // "Non-zero boxes" is read also while it is disabled.
+  s.allowZeroSize = !cbVarBoxSize->isChecked();
+  // An item index of -1 (none chosen) gives a dimension of 0, which the run refuses.
+  s.dimension = rgDimension->ItemIndex() + 1;
+  s.distribution = static_cast<Distribution>(rbDist->currentIndex());
+  s.exponent = rgExponent->ItemIndex() + 1;
+  s.seed = spSeed->Value();
+  r.meanText = edMean->text().toStdString();
+  r.sigmaText = edSigma->text().toStdString();
+  r.decimalSeparator = QLocale().decimalPoint().toStdString();
+  r.randomSeed = !rbSeedConstant->isChecked();
+  r.outputName = edfName->text().toStdString();
+  return r;
 }
 
 DrawSettings TForm1::ReadDrawSettings() const {

@@ -10,6 +10,7 @@
 #include "base/quoted.h"
 #include "settings/setting_checks.h"
 #include "settings/setting_table.h"
+#include "settings/setting_values.h"
 
 namespace pelmora {
 
@@ -116,22 +117,21 @@ void WriteYesNo(DatasetWriter& out, std::string_view start, bool yes) {
 }
 
 // A parameter's value as the distribution line prints it.
-std::string ParameterText(const Parameter& parameter, int index, const GeneratorControls& c,
-                          const RunPlan& plan) {
+std::string ParameterText(const Parameter& parameter, int index, const RunPlan& plan) {
   const BoxRecipe& recipe = plan.recipe;
   if (parameter.real != nullptr) return FormatFamilyReal(recipe.families.*parameter.real);
   if (parameter.whole != nullptr) return std::to_string(recipe.families.*parameter.whole);
   if (recipe.kind == kGauss) return FormatFixed2(index == 0 ? recipe.param1 : recipe.param2);
-  return std::to_string(c.rgExponent + 1);  // Skewed's p
+  return std::to_string(static_cast<int32_t>(recipe.param1));  // Skewed's p, 1 or 2
 }
 
-void WriteDistributionLine(DatasetWriter& out, const GeneratorControls& c, const RunPlan& plan) {
+void WriteDistributionLine(DatasetWriter& out, const RunPlan& plan) {
   const DistributionLine line = LineOf(plan.recipe.kind);
   out.Text(kDistribution).Text(line.name);
   const Parameter* parameters[2] = {&line.first, &line.second};
   for (int index = 0; index < 2 && !parameters[index]->label.empty(); ++index) {
     out.Text(Opening(*parameters[index], index == 0))
-        .Text(ParameterText(*parameters[index], index, c, plan));
+        .Text(ParameterText(*parameters[index], index, plan));
   }
   if (!line.first.label.empty()) out.Text(kClose);
   out.LineEnd();
@@ -275,8 +275,8 @@ bool ReadFamilyParameter(LineReader& in, const Parameter& parameter, std::string
   return true;
 }
 
-// Line 11, the distribution line of any kind, into c.
-void ReadDistributionLine(LineReader& in, std::string_view line, GeneratorControls& c) {
+// Line 11, the distribution line of any kind, into s.
+void ReadDistributionLine(LineReader& in, std::string_view line, Settings& s) {
   if (!in.Literal(kDistribution)) return;
   const std::string_view rest = line.substr(kDistribution.size());
   int32_t kind = -1;
@@ -312,29 +312,29 @@ void ReadDistributionLine(LineReader& in, std::string_view line, GeneratorContro
   in.Literal(expected);
   if (!in.End()) return;
 
-  if (kind == kUniform || kind == kGauss || kind == kSkewed) {
-    c.rbDist = kind;
-  } else {
-    c.family = kind;
-  }
+  s.distribution = static_cast<Distribution>(kind);
   if (kind == kGauss) {
-    c.edMean = texts[0];
-    c.edSigma = texts[1];
-    in.Require(IsTwoDecimalNumber(c.edMean) && IsTwoDecimalNumber(c.edSigma),
-               "the Gauss mean and sigma must be numbers");
+    if (!in.Require(IsTwoDecimalNumber(texts[0]) && IsTwoDecimalNumber(texts[1]),
+                    "the Gauss mean and sigma must be numbers")) {
+      return;
+    }
+    s.mean = ParseDecimal(texts[0]);
+    s.sigma = ParseDecimal(texts[1]);
   } else if (kind == kSkewed) {
     const std::optional<int32_t> p = WholeNumberText(texts[0]);
     if (!in.Require(p.has_value(), "cannot read the exponent")) return;
     in.Require(*p == 1 || *p == 2, "the exponent must be 1 or 2");
-    c.rgExponent = *p - 1;
+    s.exponent = *p;
   } else if (IsFamily(kind)) {
+    FamilySettings families = FamiliesOf(s);
     for (int index = 0; index < 2 && !parameters[index]->label.empty(); ++index) {
-      if (!ReadFamilyParameter(in, *parameters[index], texts[index], c.families)) return;
+      if (!ReadFamilyParameter(in, *parameters[index], texts[index], families)) return;
     }
     // The settings of a header pass the checks of pelmora-gen's options.
-    if (const auto error = CheckFamilySettings(c.families)) {
+    if (const auto error = CheckFamilySettings(families)) {
       in.Require(false, "--" + error->name + ": expected " + error->accepted);
     }
+    SetFamilies(s, families);
   }
 }
 
@@ -365,8 +365,9 @@ bool ReadRangesAndValues(LineReader& in, std::string_view start, int32_t count, 
   return true;
 }
 
-// Reads the 16 lines into c: done, or the first line that does not read.
-Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorControls& c) {
+// Reads the 16 lines into s and *outputName: done, or the first line that does not read.
+Status ReadHeaderLines(const std::vector<std::string_view>& lines, Settings& s,
+                       std::string* outputName) {
   const auto fixed = [&](int number, std::string_view text) {
     LineReader in(number, lines[number - 1]);
     in.Literal(text);
@@ -388,7 +389,7 @@ Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorCont
     }
     if (in.failed()) return in.status();
   }
-  c.rgDimension = dimension - 1;
+  s.dimension = dimension;
   {
     int32_t values[3];
     LineReader in(5, lines[4]);
@@ -397,20 +398,15 @@ Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorCont
             [](int32_t) { return kWorldMax; }, kWorldSetting)) {
       return in.status();
     }
-    SpinEditValue* world[3] = {&c.spWorldX, &c.spWorldY, &c.spWorldZ};
-    for (int32_t axis = 0; axis < dimension; ++axis) {
-      *world[axis] = SpinEditValue{values[axis], kWorldMin, kWorldMax};
-    }
+    for (int32_t axis = 0; axis < dimension; ++axis) s.world[axis] = values[axis];
   }
   if (Status line = fixed(6, kGeneratorSettings); !line.ok()) return line;
   {
     LineReader in(7, lines[6]);
-    if (!ReadRangesAndValues(in, kBoxesCreated, 1, &c.spBoxes.value, "the box count", 1,
+    if (!ReadRangesAndValues(in, kBoxesCreated, 1, &s.boxes, "the box count", 1,
                              BoxCountLimit, kBoxesSetting)) {
       return in.status();
     }
-    c.spBoxes.minValue = 1;
-    c.spBoxes.maxValue = BoxCountLimit(c.spBoxes.value);
   }
   {
     int32_t values[3];
@@ -420,35 +416,36 @@ Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorCont
             [](int32_t) { return kWorldMax - 1; }, kHighSetting)) {
       return in.status();
     }
-    int32_t* high[3] = {&c.spHighX, &c.spHighY, &c.spHighZ};
-    for (int32_t axis = 0; axis < dimension; ++axis) *high[axis] = values[axis];
+    for (int32_t axis = 0; axis < dimension; ++axis) s.high[axis] = values[axis];
   }
   {
     LineReader in(9, lines[8]);
     in.Literal(kVariableSize);
-    if (!in.YesNo(&c.cbBoxSize, "the variable size")) return in.status();
+    if (!in.YesNo(&s.variable, "the variable size")) return in.status();
   }
   {
     LineReader in(10, lines[9]);
     in.Literal(kNonZeroSize);
-    if (!in.YesNo(&c.cbVarBoxSize, "non-zero boxes")) return in.status();
+    bool nonZero = true;
+    if (!in.YesNo(&nonZero, "non-zero boxes")) return in.status();
+    s.allowZeroSize = !nonZero;
   }
   {
     LineReader in(11, lines[10]);
-    ReadDistributionLine(in, lines[10], c);
+    ReadDistributionLine(in, lines[10], s);
     if (in.failed()) return in.status();
   }
   {
     LineReader in(12, lines[11]);
     in.Literal(kSeed);
-    in.Int(&c.spSeed, "the seed");
-    if (in.End()) in.Within(c.spSeed, kSeedSetting, "the seed");
+    in.Int(&s.seed, "the seed");
+    if (in.End()) in.Within(s.seed, kSeedSetting, "the seed");
     if (in.failed()) return in.status();
   }
   {
     LineReader in(13, lines[12]);
     in.Literal(kOutputFilename);
-    if (!in.Rest(&c.edfName)) return in.status();
+    if (!in.Rest(outputName)) return in.status();
   }
   for (const auto& [number, text] :
        {std::pair<int, std::string_view>{14, ""}, {15, kStartOfDataset}, {16, ""}}) {
@@ -459,35 +456,31 @@ Status ReadHeaderLines(const std::vector<std::string_view>& lines, GeneratorCont
 
 }  // namespace
 
-void WriteDatasetHeader(DatasetWriter& out, const GeneratorControls& c, const RunPlan& plan) {
-  const int32_t dimension = plan.recipe.dimension;
-  const SpinEditValue* world[3] = {&c.spWorldX, &c.spWorldY, &c.spWorldZ};
-  int32_t worldMins[3], worldMaxs[3], worldValues[3], highMaxs[3];
-  for (int32_t axis = 0; axis < 3; ++axis) {
-    worldMins[axis] = world[axis]->minValue;
-    worldMaxs[axis] = world[axis]->maxValue;
-    worldValues[axis] = world[axis]->value;
-    // A high range must stay below the world size: its range is the world field's, less 1 above.
-    highMaxs[axis] = WrapSub(world[axis]->maxValue, 1);
-  }
-  const int32_t high[3] = {c.spHighX, c.spHighY, c.spHighZ};
+void WriteDatasetHeader(DatasetWriter& out, const RunPlan& plan, std::string_view outputName) {
+  const BoxRecipe& recipe = plan.recipe;
+  const int32_t dimension = recipe.dimension;
+  const int32_t worldMins[3] = {kWorldMin, kWorldMin, kWorldMin};
+  const int32_t worldMaxs[3] = {kWorldMax, kWorldMax, kWorldMax};
+  // A high range must stay below the world size: its range is the world field's, less 1 above.
+  const int32_t highMaxs[3] = {kWorldMax - 1, kWorldMax - 1, kWorldMax - 1};
+  const int32_t boxesMin = 1;
+  const int32_t boxesMax = BoxCountLimit(recipe.boxCount);
 
   // 4. The header down to the "Non-zero size of boxes" line.
   out.Text(kApplicationTitle).LineEnd().LineEnd();
   out.Text(kWorldSettings).LineEnd();
   out.Text(kDimensions).Int(dimension).LineEnd();
-  WriteRangesAndValues(out, kSize, dimension, worldMins, worldMaxs, worldValues);
+  WriteRangesAndValues(out, kSize, dimension, worldMins, worldMaxs, recipe.world);
   out.Text(kGeneratorSettings).LineEnd();
-  WriteRangesAndValues(out, kBoxesCreated, 1, &c.spBoxes.minValue, &c.spBoxes.maxValue,
-                       &c.spBoxes.value);
-  WriteRangesAndValues(out, kHighRanges, dimension, worldMins, highMaxs, high);
-  WriteYesNo(out, kVariableSize, c.cbBoxSize);
-  WriteYesNo(out, kNonZeroSize, c.cbVarBoxSize);
+  WriteRangesAndValues(out, kBoxesCreated, 1, &boxesMin, &boxesMax, &recipe.boxCount);
+  WriteRangesAndValues(out, kHighRanges, dimension, worldMins, highMaxs, recipe.high);
+  WriteYesNo(out, kVariableSize, recipe.variableSize);
+  WriteYesNo(out, kNonZeroSize, !recipe.zeroSizeAllowed);
   // 5. The distribution line.
-  WriteDistributionLine(out, c, plan);
+  WriteDistributionLine(out, plan);
   // 6. and 7. The seed, the file name and the lines that open the dataset.
   out.Text(kSeed).Int(plan.seed).LineEnd();
-  out.Text(kOutputFilename).Text(c.edfName).LineEnd();
+  out.Text(kOutputFilename).Text(outputName).LineEnd();
   out.LineEnd().Text(kStartOfDataset).LineEnd().LineEnd();
 }
 
@@ -505,9 +498,7 @@ HeaderReading ReadDatasetHeader(std::string_view bytes) {
                                    " of its " + std::to_string(kHeaderLines) + " lines");
     return reading;
   }
-  reading.controls.rbSeedConstant = true;
-  reading.controls.decimalSeparator = ".";
-  reading.status = ReadHeaderLines(lines, reading.controls);
+  reading.status = ReadHeaderLines(lines, reading.settings, &reading.outputName);
   return reading;
 }
 

@@ -195,9 +195,11 @@ Verification VerifyDataset(Input& input) {
   services.openDataset = [&comparing](const std::string&) {
     return std::make_unique<BorrowedOutput>(comparing);
   };
-  const StreamRunResult run = RunIntoOutput(header.controls, BoxFormat::kPelmora, services);
+  RunRequest request;
+  request.outputName = header.outputName;
+  const StatusOr<StreamedRun> run = RunIntoOutput(header.settings, request, services);
   if (!comparing.settled()) {
-    result.message = "the settings of the header make no dataset: " + run.run.message;
+    result.message = "the settings of the header make no dataset: " + run.status().message();
     return result;
   }
   return comparing.Result();

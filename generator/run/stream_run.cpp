@@ -119,22 +119,16 @@ class TappedConsumer final : public BoxConsumer {
 
 }  // namespace
 
-StreamRunResult StreamPlan(const GeneratorControls& controls, const RunPlan& plan, Output& sink,
-                           const StreamOptions& options) {
-  StreamRunResult result;
-  const auto fail = [&](std::string message) {
-    result.run = RunResult::Failed(std::move(message));
-    return result;
-  };
+StatusOr<StreamedRun> StreamPlan(const RunPlan& plan, Output& sink, const StreamOptions& options) {
   const BoxFormatter formatter(options.format, plan.recipe.dimension);
   if (options.format == BoxFormat::kPelmora) {
     DatasetWriter out(sink);
-    WriteDatasetHeader(out, controls, plan);
+    WriteDatasetHeader(out, plan, options.outputName);
     (void)out.Flush();
   } else {
     sink.Write(formatter.Head(plan.recipe.boxCount));
   }
-  if (!sink.status().ok()) return fail(sink.status().message());
+  if (!sink.status().ok()) return sink.status();
 
   RandomSource random(static_cast<uint32_t>(plan.seed));
   const ProgressReport& progress = options.progress;
@@ -148,56 +142,41 @@ StreamRunResult StreamPlan(const GeneratorControls& controls, const RunPlan& pla
     TappedConsumer tapped(options.tap, consumer);
     stream = StreamBoxes(plan.recipe, random, tapped, options.limits);
   }
+  if (stream.end == StreamEnd::kAttemptLimit) return Status::Refused(stream.message);
   if (stream.end != StreamEnd::kCompleted) {
-    return fail(stream.end == StreamEnd::kAttemptLimit ? stream.message : sink.status().message());
+    return sink.status().ok() ? Status::Stopped("the run was stopped before its last box")
+                              : sink.status();
   }
   sink.Write(formatter.Tail());
-  if (!sink.status().ok()) return fail(sink.status().message());
-  result.run.end = RunEnd::kCompleted;
-  result.run.seed = plan.seed;
-  if (plan.randomSeed) result.run.seedForField = plan.seed;
-  result.randomSource = random;
-  result.boxes = stream.boxes;
-  return result;
+  if (!sink.status().ok()) return sink.status();
+  return StreamedRun{plan, random, stream.boxes};
 }
 
-StreamRunResult RunIntoOutput(const GeneratorControls& controls, BoxFormat format,
-                              const RunServices& services, const ProgressReport& progress,
-                              int workers, std::unique_ptr<Output>* completed) {
-  StreamRunResult result;
-  if (std::string refusal = RunRefusal(controls); !refusal.empty()) {
-    result.run = RunResult::Refused(std::move(refusal));
-    return result;
-  }
-  std::unique_ptr<Output> output = services.openDataset(controls.edfName);
-  if (!output->status().ok()) {
-    result.run = RunResult::Failed(output->status().message());
-    return result;
-  }
-  const PlanOutcome planned = PlanRun(controls, 0, services);
-  if (!planned.plan) {
-    output->Discard();
-    result.run = planned.failure;
-    return result;
-  }
+StatusOr<StreamedRun> RunIntoOutput(const Settings& settings, const RunRequest& request,
+                                    const RunServices& services) {
+  if (Status valid = Validate(settings); !valid.ok()) return valid;
+  if (Status refused = RunRefusal(settings); !refused.ok()) return refused;
+  std::unique_ptr<Output> output = services.openDataset(request.outputName);
+  if (!output->status().ok()) return output->status();
+  const RunPlan plan = PlanRun(settings, request.seed, services.clockSeconds);
   StreamOptions options;
-  options.format = format;
+  options.format = request.format;
   options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
-  options.progress = progress;
-  options.workers = workers;
-  result = StreamPlan(controls, *planned.plan, *output, options);
-  if (result.run.end != RunEnd::kCompleted) {
+  options.progress = request.progress;
+  options.workers = request.workers;
+  options.outputName = request.outputName;
+  StatusOr<StreamedRun> run = StreamPlan(plan, *output, options);
+  if (!run.ok()) {
     output->Discard();
-    return result;
+    return run;
   }
-  const Status done = completed != nullptr ? output->Complete() : output->Commit();
+  const Status done = request.completed != nullptr ? output->Complete() : output->Commit();
   if (!done.ok()) {
     output->Discard();
-    result.run = RunResult::Failed(done.message());
-    return result;
+    return done;
   }
-  if (completed != nullptr) *completed = std::move(output);
-  return result;
+  if (request.completed != nullptr) *request.completed = std::move(output);
+  return run;
 }
 
 }  // namespace pelmora

@@ -9,7 +9,7 @@
 #include "settings/run_plan.h"
 #include "settings/setting_checks.h"
 #include "settings/setting_table.h"
-#include "settings/settings_controls.h"
+#include "settings/setting_values.h"
 
 namespace pelmora {
 
@@ -28,22 +28,6 @@ bool InRange(int32_t value, const WholeNumberSetting& setting) {
   return value >= setting.min && value <= setting.max;
 }
 
-// A real as a message shows it: the shortest text that reads back as the same double.
-std::string RealText(double value) {
-  if (std::isnan(value)) return "nan";
-  char text[400];
-  const auto [end, error] =
-      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
-
-// The double nearest a decimal text with a full stop, or NaN (which Validate refuses).
-double ParseReal(std::string_view text) {
-  double value = NAN;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size() ? value : NAN;
-}
-
 // Calls visit with each family parameter of the settings table.
 template <typename Visit>
 void ForEachFamilyField(Visit visit) {
@@ -53,17 +37,11 @@ void ForEachFamilyField(Visit visit) {
   }
 }
 
-FamilySettings FamiliesOf(const Settings& s) {
-  FamilySettings families;
-  ForEachFamilyField([&](auto setting, auto family) { families.*family = s.*setting; });
-  return families;
-}
-
 // The family setting of that option name as a message shows it.
 std::string FamilyValueText(const Settings& s, std::string_view option) {
   const SettingDescriptor* row = FindSetting(option);
   if (row == nullptr) return std::string();
-  return row->real != nullptr ? RealText(s.*row->real) : std::to_string(s.*row->whole);
+  return row->real != nullptr ? ShortestDecimal(s.*row->real) : std::to_string(s.*row->whole);
 }
 
 }  // namespace
@@ -84,9 +62,33 @@ std::string ExpectedMessage(std::string_view option, std::string_view got) {
          ExpectedGot(accepted.empty() ? "a valid value" : accepted, got);
 }
 
+std::string ShortestDecimal(double value) {
+  if (std::isnan(value)) return "nan";
+  char text[400];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+double ParseDecimal(std::string_view text) {
+  double value = NAN;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : NAN;
+}
+
+FamilySettings FamiliesOf(const Settings& s) {
+  FamilySettings families;
+  ForEachFamilyField([&](auto setting, auto family) { families.*family = s.*setting; });
+  return families;
+}
+
+void SetFamilies(Settings& s, const FamilySettings& families) {
+  ForEachFamilyField([&](auto setting, auto family) { s.*setting = families.*family; });
+}
+
 std::optional<std::string> TwoDecimalText(double value) {
   if (!std::isfinite(value)) return std::nullopt;
-  std::string text = RealText(value);
+  std::string text = ShortestDecimal(value);
   if (!IsTwoDecimalNumber(text)) return std::nullopt;
   return text;
 }
@@ -112,8 +114,8 @@ Status Validate(const Settings& s) {
     return Status::InvalidSetting(
         ExpectedMessage("distribution", std::to_string(static_cast<int32_t>(s.distribution))));
   }
-  if (!TwoDecimalText(s.mean)) return Status::InvalidSetting(ExpectedMessage("mean", RealText(s.mean)));
-  if (!TwoDecimalText(s.sigma)) return Status::InvalidSetting(ExpectedMessage("sigma", RealText(s.sigma)));
+  if (!TwoDecimalText(s.mean)) return Status::InvalidSetting(ExpectedMessage("mean", ShortestDecimal(s.mean)));
+  if (!TwoDecimalText(s.sigma)) return Status::InvalidSetting(ExpectedMessage("sigma", ShortestDecimal(s.sigma)));
   if (!InRange(s.exponent, kExponentSetting)) {
     return Status::InvalidSetting(ExpectedMessage("exponent", std::to_string(s.exponent)));
   }
@@ -132,58 +134,6 @@ Status Validate(const Settings& s) {
     if (s.high[axis] >= s.world[axis]) return Status::InvalidSetting(kRangeMessage);
   }
   return Status::Ok();
-}
-
-GeneratorControls ToControls(const Settings& s) {
-  assert(Validate(s).ok());
-  GeneratorControls c;
-  c.rgDimension = s.dimension - 1;
-  c.spWorldX.value = s.world[0];
-  c.spWorldY.value = s.world[1];
-  c.spWorldZ.value = s.world[2];
-  c.spBoxes.value = s.boxes;
-  c.spBoxes.maxValue = BoxCountLimit(s.boxes);
-  c.spHighX = s.high[0];
-  c.spHighY = s.high[1];
-  c.spHighZ = s.high[2];
-  c.cbBoxSize = s.variable;
-  c.cbVarBoxSize = !s.allowZeroSize;
-  const auto kind = static_cast<int32_t>(s.distribution);
-  if (IsFamily(kind)) {
-    c.family = kind;
-  } else {
-    c.rbDist = kind;
-  }
-  c.edMean = TwoDecimalText(s.mean).value_or("");
-  c.edSigma = TwoDecimalText(s.sigma).value_or("");
-  c.rgExponent = s.exponent - 1;
-  c.rbSeedConstant = true;
-  c.spSeed = s.seed;
-  c.decimalSeparator = ".";
-  c.families = FamiliesOf(s);
-  return c;
-}
-
-Settings FromControls(const GeneratorControls& c) {
-  Settings s;
-  s.dimension = c.rgDimension + 1;
-  const int32_t world[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
-  const int32_t high[3] = {c.spHighX, c.spHighY, c.spHighZ};
-  for (int32_t axis = 0; axis < s.dimension && axis < 3; ++axis) {
-    s.world[axis] = world[axis];
-    s.high[axis] = high[axis];
-  }
-  s.boxes = c.spBoxes.value;
-  s.variable = c.cbBoxSize;
-  s.allowZeroSize = !c.cbVarBoxSize;
-  s.distribution = static_cast<Distribution>(DistributionKindOf(c));
-  // A header prints the mean and sigma with two decimals: the double nearest that text.
-  s.mean = ParseReal(c.edMean);
-  s.sigma = ParseReal(c.edSigma);
-  s.exponent = c.rgExponent + 1;
-  s.seed = c.spSeed;
-  ForEachFamilyField([&](auto setting, auto family) { s.*setting = c.families.*family; });
-  return s;
 }
 
 }  // namespace pelmora

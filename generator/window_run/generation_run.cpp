@@ -1,8 +1,11 @@
 #include "window_run/generation_run.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "laws/distributions.h"
+#include "numbers/str_to_float.h"
 #include "run/stream_run.h"
 
 namespace pelmora {
@@ -28,29 +31,68 @@ class PendingTable final : public BoxConsumer {
   int32_t dimension_;
 };
 
+// 1. The window's checks: the range check, X then Y then Z whatever the dimension, then a choice
+// in each radio group the run reads (refused rather than guessed when a caller leaves one out),
+// then what a family cannot make of settings within their limits.
+Status WindowRefusal(const Settings& s) {
+  const auto kind = static_cast<int32_t>(s.distribution);
+  // Parcel cuts the world into its boxes: the high ranges do not apply to it.
+  if (kind != kParcel) {
+    for (int axis = 0; axis < 3; ++axis) {
+      if (s.high[axis] >= s.world[axis]) return Status::InvalidSetting(kRangeMessage);
+    }
+  }
+  if (s.dimension < 1 || s.dimension > 3) {
+    return Status::InvalidSetting("Choose a dimension: 1D, 2D or 3D.");
+  }
+  if (kind < kUniform || kind > kParcel) {
+    return Status::InvalidSetting("Choose a distribution: Uniform, Gauss or Skewed.");
+  }
+  if (kind == kSkewed && (s.exponent < 1 || s.exponent > 2)) {
+    return Status::InvalidSetting(
+        "Choose an exponent for the skewed distribution: p = 1 or p = 2.");
+  }
+  if (Status refused = RunRefusal(s); !refused.ok()) {
+    return Status::InvalidSetting(refused.message());
+  }
+  if (s.boxes > BoxTable::kCapacity) {
+    return Status::InvalidSetting("Cannot create " + std::to_string(s.boxes) +
+                                  " boxes: at most " + std::to_string(BoxTable::kCapacity) +
+                                  " fit in the box table.");
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
-RunResult GenerateDataset(const GeneratorControls& c, GeneratorState& state,
-                          const RunServices& services) {
-  if (std::string refusal = RunRefusal(c); !refusal.empty())
-    return RunResult::Refused(std::move(refusal));
-  if (c.spBoxes.value > BoxTable::kCapacity) {
-    return RunResult::Refused("Cannot create " + std::to_string(c.spBoxes.value) +
-                              " boxes: at most " + std::to_string(BoxTable::kCapacity) +
-                              " fit in the box table.");
-  }
+bool RefusedBeforeOpening(const Status& status) {
+  return status.code() == StatusCode::kInvalidSetting;
+}
+
+StatusOr<WindowRun> GenerateDataset(const WindowRequest& request, GeneratorState& state,
+                                    const RunServices& services) {
+  if (Status refused = WindowRefusal(request.settings); !refused.ok()) return refused;
 
   // 3. Open the output. Nothing reaches the named file unless the run completes.
-  const std::unique_ptr<Output> output = services.openDataset(c.edfName);
-  if (!output->status().ok()) return RunResult::Failed(output->status().message());
+  const std::unique_ptr<Output> output = services.openDataset(request.outputName);
+  if (!output->status().ok()) return output->status();
 
-  // 2., 5. and 6.: the settings, the distribution parameters and the seed.
-  const PlanOutcome planned = PlanRun(c, state.sceneSettings.lastSeed, services);
-  if (!planned.plan) {
-    output->Discard();
-    return planned.failure;
+  // 5. The Gauss parameters, the mean first: the first text that is not a number is the one the
+  // run names. A value converted in the user's format is a single: it stays itself in the plan.
+  Settings settings = request.settings;
+  if (settings.distribution == Distribution::kGauss) {
+    for (const std::string* text : {&request.meanText, &request.sigmaText}) {
+      const std::optional<Extended> value = TryStrToFloat(*text, request.decimalSeparator);
+      if (!value) {
+        output->Discard();
+        return Status::Unreadable(ConvertMessage(*text));
+      }
+      (text == &request.meanText ? settings.mean : settings.sigma) = static_cast<float>(*value);
+    }
   }
-  const RunPlan& plan = *planned.plan;
+  // 2. and 6.: the settings and the seed.
+  const RunPlan plan = PlanRun(settings, SeedChoice{request.randomSeed, state.sceneSettings.lastSeed},
+                               services.clockSeconds);
   const BoxRecipe& recipe = plan.recipe;
 
   // 4. to 9.: the header, the boxes, each written as it is accepted and kept in the pending
@@ -61,14 +103,13 @@ RunResult GenerateDataset(const GeneratorControls& c, GeneratorState& state,
   StreamOptions options;
   options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
   options.tap = &pending;
-  const StreamRunResult streamed = StreamPlan(c, plan, *output, options);
-  if (streamed.run.end != RunEnd::kCompleted) {
+  options.outputName = request.outputName;
+  const StatusOr<StreamedRun> streamed = StreamPlan(plan, *output, options);
+  if (!streamed.ok()) {
     output->Discard();
-    return streamed.run;
+    return streamed.status();
   }
-  if (const Status committed = output->Commit(); !committed.ok()) {
-    return RunResult::Failed(committed.message());
-  }
+  if (Status committed = output->Commit(); !committed.ok()) return committed;
 
   // The run completed: it now replaces the last run.
   // The pending table becomes the table; the entries above this run's count come over from
@@ -82,13 +123,8 @@ RunResult GenerateDataset(const GeneratorControls& c, GeneratorState& state,
   state.sceneSettings.worldY = recipe.world[1];
   state.sceneSettings.worldZ = recipe.world[2];
   state.sceneSettings.lastSeed = plan.seed;
-  state.randomSource = streamed.randomSource;
-
-  RunResult result;
-  result.end = RunEnd::kCompleted;
-  result.seed = plan.seed;
-  if (plan.randomSeed) result.seedForField = plan.seed;
-  return result;
+  state.randomSource = streamed->randomSource;
+  return WindowRun{plan.seed, plan.randomSeed};
 }
 
 }  // namespace pelmora

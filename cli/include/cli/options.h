@@ -1,4 +1,4 @@
-// The command line of pelmora-gen: parsed into the same snapshots the window's controls give.
+// The command line of pelmora-gen: parsed into the settings of a run and what it writes.
 #pragma once
 
 #include <optional>
@@ -9,6 +9,8 @@
 #include "drawing/picture_file.h"
 #include "drawing/scene.h"
 #include "formats/box_formats.h"
+#include "pelmora/settings.h"
+#include "pelmora/status.h"
 #include "run/run_services.h"
 
 namespace pelmora {
@@ -24,7 +26,9 @@ struct PictureOptions {
 };
 
 struct CliOptions {
-  GeneratorControls controls;  // the window's start values unless an option says otherwise
+  Settings settings;        // the window's start values unless an option says otherwise
+  bool randomSeed = true;   // no --seed (and no --from): the run draws one
+  std::string output = "Output.txt";  // -o: the dataset's file, "-" for standard output
   bool quiet = false;
   bool help = false;
   bool version = false;
@@ -36,18 +40,15 @@ struct CliOptions {
   bool generatorOptionGiven = false;      // an option that changes the dataset was given
 };
 
-struct ParseOutcome {
-  std::optional<CliOptions> options;  // set when the command line is good
-  std::string error;                  // otherwise: names the option and what it accepts
-};
-
 // Parses the arguments after the program name. GNU style: "--name value", "--name=value",
-// "-x value", "-xvalue"; flags take no value. Every number is checked against the limits of the
-// window's field; "--" ends the options, and there are no other arguments.
-// base holds the controls the options start from: the window's start values, or with --from
-// the settings read from that file's header (the caller reads it and parses again).
-ParseOutcome ParseCommandLine(std::span<const std::string_view> args,
-                              const GeneratorControls& base = GeneratorControls());
+// "-x value", "-xvalue"; flags take no value. Every number is checked against the limits of its
+// setting; "--" ends the options, and there are no other arguments. Bad usage is a failure
+// (kInvalidSetting) whose message names the option and what it accepts.
+// fromHeader, when given, holds the settings the options start from, with their seed: those of
+// the --from file's header (the caller reads it and parses again). Otherwise they start from
+// the defaults of Settings and a random seed.
+StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
+                                      const Settings* fromHeader = nullptr);
 
 // The --help text; every option with its default.
 std::string HelpText();

@@ -165,7 +165,7 @@ class TForm1 : public QWidget {
   template <typename Sender, typename Signal>
   void Wire(Sender* sender, Signal signal, void (TForm1::*handler)(QObject*));
 
-  GeneratorControls ReadGeneratorControls() const;
+  WindowRequest ReadWindowRequest() const;
   DrawSettings ReadDrawSettings() const;
   // The scene of the last run drawn on PaintBox1's picture; in "Random" mode the colour of the
   // last box drawn becomes the colour of cdBoxColour.

@@ -13,15 +13,17 @@
 
 #include <pelmora/status.h>
 #include "formats/dataset_writer.h"
+#include "pelmora/settings.h"
 #include "settings/run_plan.h"
 #include "files/input_file.h"
 
 namespace pelmora {
 
-// Writes the header of a run of controls as plan holds it: the dimension, the distribution
-// kind and its parameters (Gauss as the single-precision numbers of the run, "%.2f") and the
-// seed come from plan; the limits of the fields, the exponent and the file name from controls.
-void WriteDatasetHeader(DatasetWriter& out, const GeneratorControls& controls, const RunPlan& plan);
+// Writes the header of a run as plan holds it (Gauss's parameters as the single-precision
+// numbers of the run, "%.2f"), naming outputName as the file. The limits in brackets are those
+// of the window's fields: 1..100000 for the world sizes, 1..99999 for the high ranges, and for
+// the box count 1..BoxCountLimit(count).
+void WriteDatasetHeader(DatasetWriter& out, const RunPlan& plan, std::string_view outputName);
 
 // What reading a header gives.
 struct HeaderReading {
@@ -29,14 +31,15 @@ struct HeaderReading {
   // N of its 16 lines", or, when inputFailed, the input's own failure, which names the file.
   Status status;
   bool inputFailed = false;
-  // When status is ok: the controls that reproduce the file, with its seed as a constant seed.
-  // World sizes and high ranges of axes the dimension does not use keep the window's start
-  // values; Gauss texts come back as printed, with a full stop as decimal separator.
-  GeneratorControls controls;
+  // When status is ok: the settings that reproduce the file, its seed among them. World sizes
+  // and high ranges of axes the dimension does not use keep the defaults of Settings; the Gauss
+  // mean and sigma are the doubles nearest their printed texts.
+  Settings settings;
+  std::string outputName;  // as the header names it
 };
 
 // Reads the 16 header lines of a dataset file (CR LF or LF line ends). Every value a run can
-// write reads back to the control value that wrote it; a value pelmora-gen's options refuse is
+// write reads back to the setting that wrote it; a value pelmora-gen's options refuse is
 // refused, naming the line.
 HeaderReading ReadDatasetHeader(std::string_view bytes);
 

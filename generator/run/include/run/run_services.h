@@ -31,10 +31,4 @@ struct RunServices {
   int64_t maxAttemptsPerRun = kMaxAttemptsPerRun;
 };
 
-// PlanRun with the clock of services.
-inline PlanOutcome PlanRun(const GeneratorControls& controls, int32_t lastSeed,
-                           const RunServices& services) {
-  return PlanRun(controls, lastSeed, services.clockSeconds);
-}
-
 }  // namespace pelmora

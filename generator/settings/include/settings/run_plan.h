@@ -1,16 +1,13 @@
-// A run's settings checked and its seed chosen: everything a run knows before its first box,
-// and how a run ends.
+// A run's settings checked and its seed chosen: everything a run knows before its first box.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
-#include <utility>
 
 #include "laws/box_stream.h"
 #include "numbers/random_source.h"
-#include "settings/generator_controls.h"
+#include "pelmora/settings.h"
+#include "pelmora/status.h"
 
 namespace pelmora {
 
@@ -19,34 +16,11 @@ inline constexpr const char* kApplicationTitle = "Pelmora 1.0";
 
 inline constexpr const char* kRangeMessage = "High ranges for boxes out of world range!";
 
-enum class RunEnd {
-  kCompleted,  // the file is written and closed; the table and scene settings hold the run
-  kRefused,    // the settings were refused before anything was written
-  kFailed,     // the run stopped: the number did not convert, the file failed, or the boxes
-               // did not fit within the attempt limits
-};
-
-struct RunResult {
-  RunEnd end = RunEnd::kFailed;
-  std::string message;                  // for the user; empty when completed
-  int32_t seed = 0;                     // the seed of a completed run
-  std::optional<int32_t> seedForField;  // a completed random-seed run: what spSeed shows now
-
-  // A run that ended before completing, with its message.
-  static RunResult Refused(std::string message) {
-    return Ended(RunEnd::kRefused, std::move(message));
-  }
-  static RunResult Failed(std::string message) {
-    return Ended(RunEnd::kFailed, std::move(message));
-  }
-
- private:
-  static RunResult Ended(RunEnd end, std::string message) {
-    RunResult result;
-    result.end = end;
-    result.message = std::move(message);
-    return result;
-  }
+// How a run's seed is chosen: the seed of its settings, or a random one made from the clock
+// plus the last seed (the window's "Random" seed, pelmora-gen without --seed).
+struct SeedChoice {
+  bool random = false;
+  int32_t lastSeed = 0;
 };
 
 // A run's settings checked and its seed chosen: everything a run knows before its first box.
@@ -56,21 +30,19 @@ struct RunPlan {
   bool randomSeed = false;  // the seed was made from the clock
 };
 
-struct PlanOutcome {
-  std::optional<RunPlan> plan;  // set when the run can go ahead
-  RunResult failure;            // otherwise: refused (the settings) or failed (the conversion)
-};
+// What a distribution family refuses of settings that are each within their limits: too many
+// boxes for parcel's tree, say. Refused, or ok.
+Status RunRefusal(const Settings& settings);
 
+// The single-precision number a Gauss parameter is drawn with: the float nearest the shortest
+// decimal that reads back as value, so a value read from a header or typed as text gives the
+// float that text gives, and a value that is a float gives itself.
+float GaussParameter(double value);
 
-// Step 1, the range check, and the choices the window always holds (a dimension, a
-// distribution, an exponent): the message of the refusal, or empty.
-std::string RunRefusal(const GeneratorControls& controls);
-
-// Steps 1, 2, 5 and 6 of a run, writing nothing: the range check and the choices (refused),
-// the captured settings, the Gauss parameters converted in the user's number format (failed),
-// and the seed, made from clockSeconds plus lastSeed when it is random. Any box count
-// is planned; the box table's limit is GenerateDataset's.
-PlanOutcome PlanRun(const GeneratorControls& controls, int32_t lastSeed,
-                    const std::function<int32_t()>& clockSeconds = ClockSeconds);
+// The plan of settings that passed their front end's checks and RunRefusal: the settings as the
+// boxes are drawn from them, and the seed, made from clockSeconds plus choice.lastSeed when it is
+// random (1..32768). Any box count is planned.
+RunPlan PlanRun(const Settings& settings, const SeedChoice& choice,
+                const std::function<int32_t()>& clockSeconds = ClockSeconds);
 
 }  // namespace pelmora
