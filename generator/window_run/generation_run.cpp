@@ -33,27 +33,22 @@ class PendingTable final : public BoxConsumer {
 
 // 1. The window's checks: the range check, X then Y then Z whatever the dimension, then a choice
 // in each radio group the run reads (refused rather than guessed when a caller leaves one out),
-// then what a family cannot make of settings within their limits.
+// then the box table's capacity.
 Status WindowRefusal(const Settings& s) {
   const auto kind = static_cast<int32_t>(s.distribution);
-  // Parcel cuts the world into its boxes: the high ranges do not apply to it.
-  if (kind != kParcel) {
-    for (int axis = 0; axis < 3; ++axis) {
-      if (s.high[axis] >= s.world[axis]) return Status::InvalidSetting(kRangeMessage);
-    }
+  for (int axis = 0; axis < 3; ++axis) {
+    if (s.high[axis] >= s.world[axis]) return Status::InvalidSetting(kRangeMessage);
   }
   if (s.dimension < 1 || s.dimension > 3) {
     return Status::InvalidSetting("Choose a dimension: 1D, 2D or 3D.");
   }
-  if (kind < kUniform || kind > kParcel) {
+  // The window offers the three laws; the families are pelmora-gen's and the library's.
+  if (kind < kUniform || kind > kSkewed) {
     return Status::InvalidSetting("Choose a distribution: Uniform, Gauss or Skewed.");
   }
   if (kind == kSkewed && (s.exponent < 1 || s.exponent > 2)) {
     return Status::InvalidSetting(
         "Choose an exponent for the skewed distribution: p = 1 or p = 2.");
-  }
-  if (Status refused = RunRefusal(s); !refused.ok()) {
-    return Status::InvalidSetting(refused.message());
   }
   if (s.boxes > BoxTable::kCapacity) {
     return Status::InvalidSetting("Cannot create " + std::to_string(s.boxes) +

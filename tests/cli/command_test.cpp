@@ -27,20 +27,19 @@ TEST_F(CommandTest, WritesTheSameFileAsTheRun) {
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.out, "Output.txt: 200 boxes, seed 7\n");
 
-  GeneratorControls controls;
-  controls.rbSeedConstant = true;
-  controls.spSeed = 7;
-  controls.rgDimension = 1;
-  controls.rbDist = 1;
-  controls.edMean = "400.00";  // as the window's number field shows it
-  controls.edSigma = "50.50";
-  controls.edfName = "Output.txt";
+  WindowRequest request;
+  request.randomSeed = false;
+  request.settings.seed = 7;
+  request.settings.dimension = 2;
+  request.settings.distribution = Distribution::kGauss;
+  request.meanText = "400.00";  // as the window's number field shows it
+  request.sigmaText = "50.50";
   auto state = std::make_unique<GeneratorState>();
   {
     const WorkingFolder guard(folder_.path());
     const std::string cliFile = ReadFile("Output.txt");
-    controls.edfName = "Window.txt";
-    ASSERT_EQ(GenerateDataset(controls, *state).end, RunEnd::kCompleted);
+    request.outputName = "Window.txt";
+    ASSERT_TRUE(GenerateDataset(request, *state).ok());
     std::string windowFile = ReadFile("Window.txt");
     const std::string name = "Output Filename: ";
     windowFile.replace(windowFile.find(name) + name.size(), 10, "Output.txt");

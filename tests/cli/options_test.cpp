@@ -9,56 +9,55 @@
 #include <vector>
 
 #include "settings/setting_table.h"
+#include "settings/setting_values.h"
 
 namespace pelmora {
 namespace {
 
-ParseOutcome Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+StatusOr<CliOptions> Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
 
 TEST(ParseCommandLineTest, DefaultsAreTheWindowsStartValues) {
-  const ParseOutcome outcome = Parse({});
-  ASSERT_TRUE(outcome.options.has_value()) << outcome.error;
-  const GeneratorControls& c = outcome.options->controls;
-  const GeneratorControls window;
-  EXPECT_EQ(c.rgDimension, 2);
-  EXPECT_EQ(c.spWorldX.value, 700);
-  EXPECT_EQ(c.spWorldZ.value, 50);
-  EXPECT_EQ(c.spBoxes.value, 200);
-  EXPECT_EQ(c.spBoxes.maxValue, 100000);
-  EXPECT_EQ(c.edfName, "Output.txt");
-  EXPECT_FALSE(c.rbSeedConstant);  // the clock makes the seed
-  EXPECT_EQ(c.edMean, window.edMean);
-  EXPECT_FALSE(outcome.options->picture.has_value());
+  const StatusOr<CliOptions> outcome = Parse({});
+  ASSERT_TRUE(outcome.ok()) << outcome.status().message();
+  const Settings& c = outcome->settings;
+  EXPECT_EQ(c.dimension, 3);
+  EXPECT_EQ(c.world[0], 700);
+  EXPECT_EQ(c.world[2], 50);
+  EXPECT_EQ(c.boxes, 200);
+  EXPECT_EQ(outcome->output, "Output.txt");
+  EXPECT_TRUE(outcome->randomSeed);  // the run draws the seed
+  EXPECT_EQ(c.mean, 350.0);
+  EXPECT_FALSE(outcome->picture.has_value());
 }
 
 TEST(ParseCommandLineTest, EveryOptionReachesItsControl) {
-  const ParseOutcome outcome =
+  const StatusOr<CliOptions> outcome =
       Parse({"-d", "2", "--world=1000,900", "-n50000", "--high", "10,11,12", "--variable",
              "--allow-zero-size", "--distribution", "gauss", "--mean", "500.5", "--sigma=80",
              "--exponent", "2", "-s", "42", "-o", "g.txt", "-q", "--picture", "p.png", "--size",
              "1200x900", "--percent", "50", "--grid-lines", "7", "--grid-style", "dashdot",
              "--no-grid", "--outline", "--colour", "12A4fe", "--random-colour", "--perspective",
              "-5"});
-  ASSERT_TRUE(outcome.options.has_value()) << outcome.error;
-  const CliOptions& o = *outcome.options;
-  const GeneratorControls& c = o.controls;
-  EXPECT_EQ(c.rgDimension, 1);
-  EXPECT_EQ(c.spWorldX.value, 1000);
-  EXPECT_EQ(c.spWorldY.value, 900);
-  EXPECT_EQ(c.spWorldZ.value, 50);  // not given: the default stays
-  EXPECT_EQ(c.spBoxes.value, 50000);
-  EXPECT_EQ(c.spHighX, 10);
-  EXPECT_EQ(c.spHighY, 11);
-  EXPECT_EQ(c.spHighZ, 12);
-  EXPECT_TRUE(c.cbBoxSize);
-  EXPECT_FALSE(c.cbVarBoxSize);
-  EXPECT_EQ(c.rbDist, 1);
-  EXPECT_EQ(c.edMean, "500.5");
-  EXPECT_EQ(c.edSigma, "80");
-  EXPECT_EQ(c.rgExponent, 1);
-  EXPECT_TRUE(c.rbSeedConstant);
-  EXPECT_EQ(c.spSeed, 42);
-  EXPECT_EQ(c.edfName, "g.txt");
+  ASSERT_TRUE(outcome.ok()) << outcome.status().message();
+  const CliOptions& o = *outcome;
+  const Settings& c = o.settings;
+  EXPECT_EQ(c.dimension, 2);
+  EXPECT_EQ(c.world[0], 1000);
+  EXPECT_EQ(c.world[1], 900);
+  EXPECT_EQ(c.world[2], 50);  // not given: the default stays
+  EXPECT_EQ(c.boxes, 50000);
+  EXPECT_EQ(c.high[0], 10);
+  EXPECT_EQ(c.high[1], 11);
+  EXPECT_EQ(c.high[2], 12);
+  EXPECT_TRUE(c.variable);
+  EXPECT_TRUE(c.allowZeroSize);
+  EXPECT_EQ(c.distribution, Distribution::kGauss);
+  EXPECT_EQ(c.mean, 500.5);
+  EXPECT_EQ(c.sigma, 80.0);
+  EXPECT_EQ(c.exponent, 2);
+  EXPECT_FALSE(o.randomSeed);
+  EXPECT_EQ(c.seed, 42);
+  EXPECT_EQ(o.output, "g.txt");
   EXPECT_TRUE(o.quiet);
   ASSERT_TRUE(o.picture.has_value());
   const PictureOptions& p = *o.picture;
@@ -131,9 +130,9 @@ TEST(ParseCommandLineTest, BadUsageNamesTheOption) {
       {{"--", "extra"}, "unexpected argument 'extra'"},
   };
   for (const Case& c : cases) {
-    const ParseOutcome outcome = Parse(c.args);
-    EXPECT_FALSE(outcome.options.has_value()) << c.error;
-    EXPECT_EQ(outcome.error, c.error);
+    const StatusOr<CliOptions> outcome = Parse(c.args);
+    EXPECT_FALSE(outcome.ok()) << c.error;
+    EXPECT_EQ(outcome.status().message(), c.error);
   }
 }
 
@@ -151,22 +150,22 @@ TEST(ParseCommandLineTest, FamilyOptionsReachTheirSettings) {
       {{"--distribution", "parcel", "--parcel-split", "0.49", "--parcel-dither", "0"}, kParcel},
   };
   for (const Case& c : cases) {
-    const ParseOutcome outcome = Parse(c.args);
-    ASSERT_TRUE(outcome.options.has_value()) << outcome.error;
-    EXPECT_EQ(DistributionKindOf(outcome.options->controls), c.kind);
-    EXPECT_TRUE(outcome.options->generatorOptionGiven);
+    const StatusOr<CliOptions> outcome = Parse(c.args);
+    ASSERT_TRUE(outcome.ok()) << outcome.status().message();
+    EXPECT_EQ(static_cast<int32_t>(outcome->settings.distribution), c.kind);
+    EXPECT_TRUE(outcome->generatorOptionGiven);
   }
-  const ParseOutcome all =
+  const StatusOr<CliOptions> all =
       Parse({"--diagonal-fraction", "0.25", "--diagonal-width", ".5", "--bit-probability", "1",
              "--bit-digits", "30", "--clusters", "7", "--cluster-sigma", "0.001", "--parcel-split",
              "0.49", "--parcel-dither", "0"});
-  ASSERT_TRUE(all.options.has_value()) << all.error;
+  ASSERT_TRUE(all.ok()) << all.status().message();
   // In the order of FamilySettings: fraction, width, probability, digits, clusters, sigma,
   // split, dither.
-  EXPECT_EQ(all.options->controls.families,
+  EXPECT_EQ(FamiliesOf(all->settings),
             (FamilySettings{0.25, 0.5, 1.0, 30, 7, 0.001, 0.49, 0.0}));
   // Defaults as documented.
-  EXPECT_EQ(Parse({}).options->controls.families,
+  EXPECT_EQ(FamiliesOf(Parse({})->settings),
             (FamilySettings{0.5, 0.1, 0.2, 10, 10, 0.02, 0.2, 0.2}));
 }
 
@@ -201,31 +200,34 @@ TEST(ParseCommandLineTest, BadFamilyValuesNameTheOptionAndItsRange) {
        "(got 1)"},
   };
   for (const Case& c : cases) {
-    const ParseOutcome outcome = Parse(c.args);
-    EXPECT_FALSE(outcome.options.has_value()) << c.error;
-    EXPECT_EQ(outcome.error, c.error);
+    const StatusOr<CliOptions> outcome = Parse(c.args);
+    EXPECT_FALSE(outcome.ok()) << c.error;
+    EXPECT_EQ(outcome.status().message(), c.error);
   }
 }
 
 TEST(ParseCommandLineTest, FromStartsFromTheHeaderAndTracksWhatWasGiven) {
-  GeneratorControls base;
-  base.spBoxes.value = 1234;
-  base.edfName = "from-header.txt";
-  ParseOutcome outcome = ParseCommandLine(std::vector<std::string_view>{"--from", "f.txt"}, base);
-  ASSERT_TRUE(outcome.options.has_value());
-  EXPECT_EQ(outcome.options->fromFile, "f.txt");
-  EXPECT_EQ(outcome.options->controls.spBoxes.value, 1234);
-  EXPECT_FALSE(outcome.options->generatorOptionGiven);
-  EXPECT_FALSE(outcome.options->outputGiven);
+  Settings base;
+  base.boxes = 1234;
+  base.seed = 77;
+  StatusOr<CliOptions> outcome =
+      ParseCommandLine(std::vector<std::string_view>{"--from", "f.txt"}, &base);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome->fromFile, "f.txt");
+  EXPECT_EQ(outcome->settings.boxes, 1234);
+  EXPECT_EQ(outcome->settings.seed, 77);
+  EXPECT_FALSE(outcome->randomSeed);  // the header's seed
+  EXPECT_FALSE(outcome->generatorOptionGiven);
+  EXPECT_FALSE(outcome->outputGiven);
 
   outcome = ParseCommandLine(
       std::vector<std::string_view>{"--from", "f.txt", "-n", "9", "--format", "wkt", "-o", "x"},
-      base);
-  ASSERT_TRUE(outcome.options.has_value());
-  EXPECT_EQ(outcome.options->controls.spBoxes.value, 9);
-  EXPECT_EQ(outcome.options->format, BoxFormat::kWkt);
-  EXPECT_TRUE(outcome.options->generatorOptionGiven);
-  EXPECT_TRUE(outcome.options->outputGiven);
+      &base);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome->settings.boxes, 9);
+  EXPECT_EQ(outcome->format, BoxFormat::kWkt);
+  EXPECT_TRUE(outcome->generatorOptionGiven);
+  EXPECT_TRUE(outcome->outputGiven);
 }
 
 TEST(HelpTextTest, DocumentsEveryOption) {
@@ -239,8 +241,8 @@ TEST(HelpTextTest, DocumentsEveryOption) {
         "--bit-probability", "--bit-digits", "--clusters", "--cluster-sigma", "--parcel-split",
         "--parcel-dither"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
-    const ParseOutcome outcome = Parse({option, "x"});
-    EXPECT_EQ(outcome.error.find("unknown option"), std::string::npos) << option;
+    const StatusOr<CliOptions> outcome = Parse({option, "x"});
+    EXPECT_EQ(outcome.status().message().find("unknown option"), std::string::npos) << option;
   }
 }
 
@@ -259,10 +261,10 @@ TEST(HelpTextTest, BoxesRangeIsTheAcceptedOne) {
         std::pair{high + 1, false}}) {
     const std::string text = std::to_string(value);
     SCOPED_TRACE(text);
-    const ParseOutcome outcome = Parse({"--boxes", text});
-    EXPECT_EQ(outcome.options.has_value(), accepted) << outcome.error;
+    const StatusOr<CliOptions> outcome = Parse({"--boxes", text});
+    EXPECT_EQ(outcome.ok(), accepted) << outcome.status().message();
     if (accepted) {
-      EXPECT_EQ(outcome.options->controls.spBoxes.value, value);
+      EXPECT_EQ(outcome->settings.boxes, value);
     }
   }
 }
@@ -282,13 +284,13 @@ TEST(HelpTextTest, EverySettingOfTheTableIsAnOption) {
     EXPECT_NE(help.find(option + (setting.valueName.empty() ? "" : " ")), std::string::npos)
         << option;
     if (setting.type == SettingType::kFlag) {
-      const ParseOutcome outcome = Parse({option});
-      ASSERT_TRUE(outcome.options.has_value()) << option << ": " << outcome.error;
-      EXPECT_TRUE(outcome.options->generatorOptionGiven) << option;
+      const StatusOr<CliOptions> outcome = Parse({option});
+      ASSERT_TRUE(outcome.ok()) << option << ": " << outcome.status().message();
+      EXPECT_TRUE(outcome->generatorOptionGiven) << option;
       continue;
     }
-    const ParseOutcome refused = Parse({option, "x"});
-    EXPECT_EQ(refused.error, option + ": expected " + std::string(setting.accepted) + ", got 'x'");
+    const StatusOr<CliOptions> refused = Parse({option, "x"});
+    EXPECT_EQ(refused.status().message(), option + ": expected " + std::string(setting.accepted) + ", got 'x'");
   }
 }
 

@@ -21,17 +21,17 @@ class BoxFormatsTest : public ::testing::TestWithParam<int32_t> {
   // Runs dimension d with variable sizes, and writes the boxes with write.
   template <typename Write>
   std::string RunAndWrite(int32_t dimension, Write write) {
-    GeneratorControls controls;
-    controls.rgDimension = dimension - 1;
-    controls.rbSeedConstant = true;
-    controls.cbBoxSize = true;
-    controls.spBoxes.value = 300;
+    WindowRequest request;
+    request.settings.dimension = dimension;
+    request.randomSeed = false;
+    request.settings.variable = true;
+    request.settings.boxes = 300;
     RunServices services;
     std::string dataset;
     services.openDataset = [&dataset](const std::string&) {
       return std::make_unique<MemoryOutput>(&dataset);
     };
-    EXPECT_EQ(GenerateDataset(controls, *state_, services).end, RunEnd::kCompleted);
+    EXPECT_TRUE(GenerateDataset(request, *state_, services).ok());
     std::string bytes;
     MemoryOutput output(&bytes);
     DatasetWriter out(output, LineEnds::kLf);

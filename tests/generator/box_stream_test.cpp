@@ -12,6 +12,8 @@
 #include "window_run/generation_run.h"
 #include "window_run/table_formats.h"
 #include "run/stream_run.h"
+#include "settings/run_plan.h"
+#include "settings/setting_values.h"
 
 namespace pelmora {
 namespace {
@@ -41,29 +43,28 @@ constexpr Law kLaws[] = {
 
 void PrintTo(const Law& law, std::ostream* os) { *os << law.name; }
 
-GeneratorControls Controls(int32_t dimension, const Law& law, int32_t boxes) {
-  GeneratorControls c;
-  c.rgDimension = dimension - 1;
-  c.rbDist = law.rbDist;
-  c.rgExponent = law.rgExponent;
-  c.cbBoxSize = true;  // extents drawn too
-  c.rbSeedConstant = true;
-  c.spSeed = 4242;
-  c.spWorldZ.value = 700;
-  c.spBoxes.value = boxes;
-  return c;
+Settings SettingsOf(int32_t dimension, const Law& law, int32_t boxes) {
+  Settings s;
+  s.dimension = dimension;
+  s.distribution = static_cast<Distribution>(law.rbDist);
+  s.exponent = law.rgExponent + 1;
+  s.variable = true;  // extents drawn too
+  s.seed = 4242;
+  s.world[2] = 700;
+  s.boxes = boxes;
+  return s;
 }
 
-std::vector<Box> Stream(const GeneratorControls& c, RandomSource* end = nullptr, int workers = 1) {
-  const PlanOutcome planned = PlanRun(c, 0);
-  EXPECT_TRUE(planned.plan.has_value()) << planned.failure.message;
+std::vector<Box> Stream(const Settings& s, RandomSource* end = nullptr, int workers = 1) {
+  EXPECT_TRUE(Validate(s).ok()) << Validate(s).message();
+  EXPECT_TRUE(RunRefusal(s).ok()) << RunRefusal(s).message();
+  const RunPlan plan = PlanRun(s, SeedChoice());
   RandomSource random;
-  random.Seed(static_cast<uint32_t>(planned.plan->seed));
+  random.Seed(static_cast<uint32_t>(plan.seed));
   Collect collect;
-  const StreamResult result =
-      StreamBoxes(planned.plan->recipe, random, collect, AttemptLimits(), workers);
+  const StreamResult result = StreamBoxes(plan.recipe, random, collect, AttemptLimits(), workers);
   EXPECT_EQ(result.end, StreamEnd::kCompleted) << result.message;
-  EXPECT_EQ(result.boxes, c.spBoxes.value);
+  EXPECT_EQ(result.boxes, s.boxes);
   if (end != nullptr) *end = random;
   return collect.boxes_;
 }
@@ -76,20 +77,22 @@ class BoxStreamByLawTest : public ::testing::TestWithParam<std::tuple<int32_t, L
 TEST_P(BoxStreamByLawTest, LongerStreamsContinueShorterOnes) {
   const auto& [dimension, law] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  const std::vector<Box> longer = Stream(Controls(dimension, law, 250000), nullptr, 2);
+  const std::vector<Box> longer = Stream(SettingsOf(dimension, law, 250000), nullptr, 2);
   RandomSource streamEnd;
-  const std::vector<Box> shorter = Stream(Controls(dimension, law, 100000), &streamEnd);
+  const std::vector<Box> shorter = Stream(SettingsOf(dimension, law, 100000), &streamEnd);
   ASSERT_EQ(longer.size(), 250000u);
   ASSERT_EQ(shorter.size(), 100000u);
   EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin()));
 
-  GeneratorControls c = Controls(dimension, law, 100000);
+  WindowRequest request;
+  request.settings = SettingsOf(dimension, law, 100000);
+  request.randomSeed = false;
   std::string file;
   RunServices services;
   services.openDataset = [&file](const std::string&) {
     return std::make_unique<MemoryOutput>(&file);
   };
-  ASSERT_EQ(GenerateDataset(c, *state, services).end, RunEnd::kCompleted);
+  ASSERT_TRUE(GenerateDataset(request, *state, services).ok());
   // The random source is left where the stream leaves it: the picture's colours follow.
   EXPECT_EQ(state->randomSource.StateLow, streamEnd.StateLow);
   EXPECT_EQ(state->randomSource.StateHigh, streamEnd.StateHigh);
@@ -182,14 +185,14 @@ class BoxStreamFamilyTest : public ::testing::TestWithParam<FamilyRun> {};
 // options that make the families refuse attempts (points outside the unit cube) too.
 TEST_P(BoxStreamFamilyTest, FamiliesContinueShorterRuns) {
   const FamilyRun& run = GetParam();
-  GeneratorControls c = Controls(run.dimension, kLaws[0], 250000);
-  c.family = run.kind;
-  c.families = run.settings;
-  c.cbBoxSize = run.variable;
+  Settings c = SettingsOf(run.dimension, kLaws[0], 250000);
+  c.distribution = static_cast<Distribution>(run.kind);
+  SetFamilies(c, run.settings);
+  c.variable = run.variable;
   const std::vector<Box> longer = Stream(c, nullptr, 2);  // and on two threads
   ASSERT_EQ(longer.size(), 250000u);
   for (const int32_t k : {1, kBoxBlock - 1, kBoxBlock, kBoxBlock + 1, 100000}) {
-    c.spBoxes.value = k;
+    c.boxes = k;
     const std::vector<Box> shorter = Stream(c);
     ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
     EXPECT_TRUE(std::equal(shorter.begin(), shorter.end(), longer.begin())) << k;
@@ -209,13 +212,13 @@ class BoxStreamParcelTest : public ::testing::TestWithParam<int32_t> {};
 TEST_P(BoxStreamParcelTest, ParcelRunsOfEveryCountTileTheWorld) {
   const int32_t dimension = GetParam();
   // In 1D each box takes at least one of the world's 99999 units.
-  GeneratorControls c = Controls(dimension, kLaws[0], dimension == 1 ? 99999 : 250000);
-  c.family = kParcel;
-  c.families.parcelDither = 0.0;
-  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = dimension == 1 ? 100000 : 2000;
+  Settings c = SettingsOf(dimension, kLaws[0], dimension == 1 ? 99999 : 250000);
+  c.distribution = Distribution::kParcel;
+  c.parcelDither = 0.0;
+  c.world[0] = c.world[1] = c.world[2] = dimension == 1 ? 100000 : 2000;
   const std::vector<Box> longer = Stream(c);
   for (const int32_t k : {1, kBoxBlock + 1, dimension == 1 ? 50000 : 100000}) {
-    c.spBoxes.value = k;
+    c.boxes = k;
     const std::vector<Box> shorter = Stream(c);
     ASSERT_EQ(shorter.size(), static_cast<size_t>(k));
     if (k > 1) {
@@ -227,13 +230,13 @@ TEST_P(BoxStreamParcelTest, ParcelRunsOfEveryCountTileTheWorld) {
         int64_t boxVolume = 1;
         for (int32_t axis = 0; axis < dimension; ++axis) {
           ASSERT_GE(box.low[axis], 1);
-          ASSERT_LE(box.high[axis], c.spWorldX.value);
+          ASSERT_LE(box.high[axis], c.world[0]);
           boxVolume *= box.high[axis] - box.low[axis];
         }
         volume += boxVolume;
       }
       int64_t world = 1;
-      for (int32_t axis = 0; axis < dimension; ++axis) world *= c.spWorldX.value - 1;
+      for (int32_t axis = 0; axis < dimension; ++axis) world *= c.world[0] - 1;
       EXPECT_EQ(volume, world) << k << " boxes against " << boxes->size();
     }
   }
@@ -245,27 +248,25 @@ INSTANTIATE_TEST_SUITE_P(Dimensions, BoxStreamParcelTest, ::testing::Values(1, 2
                          });
 
 TEST(BoxStreamTest, ConsumerThatStopsEndsTheRun) {
-  const PlanOutcome planned = PlanRun(Controls(2, kLaws[0], 100000), 0);
-  ASSERT_TRUE(planned.plan.has_value());
+  const RunPlan plan = PlanRun(SettingsOf(2, kLaws[0], 100000), SeedChoice());
   RandomSource random(7);
   Collect collect(kBoxBlock + 1);  // stops after the second block
-  const StreamResult result = StreamBoxes(planned.plan->recipe, random, collect);
+  const StreamResult result = StreamBoxes(plan.recipe, random, collect);
   EXPECT_EQ(result.end, StreamEnd::kStopped);
   EXPECT_EQ(result.boxes, 2 * kBoxBlock);
   EXPECT_EQ(collect.boxes_.size(), static_cast<size_t>(2 * kBoxBlock));
 }
 
 TEST(BoxStreamTest, AttemptLimitEndsTheStreamWithTheRunsMessage) {
-  GeneratorControls c = Controls(2, kLaws[1], 5);
-  c.edMean = "5000";  // far outside a world of 700: nearly every box sticks out
-  c.edSigma = "1";
-  const PlanOutcome planned = PlanRun(c, 0);
-  ASSERT_TRUE(planned.plan.has_value());
+  Settings c = SettingsOf(2, kLaws[1], 5);
+  c.mean = 5000;  // far outside a world of 700: nearly every box sticks out
+  c.sigma = 1;
+  const RunPlan plan = PlanRun(c, SeedChoice());
   RandomSource random;
   Collect collect;
-  const StreamResult result = StreamBoxes(planned.plan->recipe, random, collect, {1000, 5000});
+  const StreamResult result = StreamBoxes(plan.recipe, random, collect, {1000, 5000});
   EXPECT_EQ(result.end, StreamEnd::kAttemptLimit);
-  EXPECT_EQ(result.message, AttemptLimitMessage(planned.plan->recipe, {1000, 5000}, 1, true));
+  EXPECT_EQ(result.message, AttemptLimitMessage(plan.recipe, {1000, 5000}, 1, true));
   EXPECT_TRUE(collect.boxes_.empty());
 }
 
@@ -369,15 +370,17 @@ class BoxStreamDrawnAheadTest : public ::testing::TestWithParam<DrawnAheadCase> 
 
 TEST_P(BoxStreamDrawnAheadTest, DrawnAheadFollowsTheAttemptOrder) {
   const DrawnAheadCase& c = GetParam();
-  GeneratorControls controls = Controls(c.dimension, kLaws[1], c.boxes);
-  controls.cbBoxSize = c.variable;
-  controls.edMean = c.mean;
-  controls.edSigma = c.sigma;
-  controls.family = c.family;
-  if (c.wideFamilies) controls.families = WideFamilies();
-  const PlanOutcome planned = PlanRun(controls, 0);
-  ASSERT_TRUE(planned.plan.has_value());
-  const BoxRecipe& recipe = planned.plan->recipe;
+  Settings settings = SettingsOf(c.dimension, kLaws[1], c.boxes);
+  settings.variable = c.variable;
+  if (c.family == 0) {
+    settings.mean = ParseDecimal(c.mean);
+    settings.sigma = ParseDecimal(c.sigma);
+  } else {
+    settings.distribution = static_cast<Distribution>(c.family);
+  }
+  if (c.wideFamilies) SetFamilies(settings, WideFamilies());
+  const RunPlan plan = PlanRun(settings, SeedChoice());
+  const BoxRecipe& recipe = plan.recipe;
   const int64_t wanted = c.stopAfter < 0 ? c.boxes : 2 * kBoxBlock;
   const AttemptByAttempt expected = ReadAttemptByAttempt(recipe, 4242, wanted, c.limits);
   // The cases with limits of their own reach them.
@@ -443,7 +446,7 @@ std::string FormatRowName(const ::testing::TestParamInfo<BoxFormat>& info) {
 // Formatting on a second thread changes no byte, in any format.
 TEST_P(StreamRunFormatTest, SecondThreadWritesTheSameBytes) {
   const BoxFormat format = GetParam();
-  GeneratorControls c = Controls(3, kLaws[1], 30000);
+  const Settings c = SettingsOf(3, kLaws[1], 30000);
   std::string bytes[2];
   for (int workers = 1; workers <= 2; ++workers) {
     RunServices services;
@@ -451,9 +454,12 @@ TEST_P(StreamRunFormatTest, SecondThreadWritesTheSameBytes) {
     services.openDataset = [into](const std::string&) {
       return std::make_unique<MemoryOutput>(into);
     };
-    const StreamRunResult run = RunIntoOutput(c, format, services, nullptr, workers);
-    ASSERT_EQ(run.run.end, RunEnd::kCompleted) << run.run.message;
-    EXPECT_EQ(run.boxes, 30000);
+    RunRequest request;
+    request.format = format;
+    request.workers = workers;
+    const StatusOr<StreamedRun> run = RunIntoOutput(c, request, services);
+    ASSERT_TRUE(run.ok()) << run.status().message();
+    EXPECT_EQ(run->boxes, 30000);
   }
   EXPECT_FALSE(bytes[0].empty());
   EXPECT_TRUE(bytes[0] == bytes[1]);
@@ -471,10 +477,12 @@ TEST(StreamRunTest, FailingOutputStopsTheSecondThreadToo) {
     services.openDataset = [](const std::string&) {
       return std::make_unique<FailingOutput>(100000);
     };
-    const StreamRunResult run =
-        RunIntoOutput(Controls(2, kLaws[0], 1000000), BoxFormat::kCsv, services, nullptr, workers);
-    EXPECT_EQ(run.run.end, RunEnd::kFailed);
-    EXPECT_EQ(run.run.message, "Cannot write the test output: full");
+    RunRequest request;
+    request.format = BoxFormat::kCsv;
+    request.workers = workers;
+    const StatusOr<StreamedRun> run = RunIntoOutput(SettingsOf(2, kLaws[0], 1000000), request, services);
+    EXPECT_EQ(run.status().code(), StatusCode::kIoError);
+    EXPECT_EQ(run.status().message(), "Cannot write the test output: full");
   }
 }
 

@@ -9,13 +9,14 @@
 #include <string>
 
 #include "run/dataset_verify.h"
+#include "settings/setting_values.h"
 #include "window_run/generation_run.h"
 
 namespace pelmora {
 namespace {
 
-// The file a run with these controls writes, from a fresh state.
-std::string DatasetOf(const GeneratorControls& controls) {
+// The file a window's run of request writes, from a fresh state.
+std::string DatasetOf(const WindowRequest& request) {
   std::string bytes;
   RunServices services;
   services.openDataset = [&bytes](const std::string&) {
@@ -23,9 +24,20 @@ std::string DatasetOf(const GeneratorControls& controls) {
   };
   services.clockSeconds = [] { return 1234567; };
   auto state = std::make_unique<GeneratorState>();
-  const RunResult result = GenerateDataset(controls, *state, services);
-  EXPECT_EQ(result.end, RunEnd::kCompleted) << result.message;
+  const StatusOr<WindowRun> result = GenerateDataset(request, *state, services);
+  EXPECT_TRUE(result.ok()) << result.status().message();
   return bytes;
+}
+
+// The window's request that makes the dataset of settings (with their seed).
+WindowRequest RequestOf(const Settings& settings, const std::string& outputName) {
+  WindowRequest request;
+  request.settings = settings;
+  request.meanText = ShortestDecimal(settings.mean);
+  request.sigmaText = ShortestDecimal(settings.sigma);
+  request.randomSeed = false;
+  request.outputName = outputName;
+  return request;
 }
 
 struct WritableCase {
@@ -53,28 +65,27 @@ class DatasetHeaderWritableTest : public ::testing::TestWithParam<WritableCase> 
 
 TEST_P(DatasetHeaderWritableTest, EveryWritableSettingReadsBackToTheSameFile) {
   const WritableCase& c = GetParam();
-  GeneratorControls controls;
-  controls.rgDimension = c.dimension;
-  controls.rbDist = c.dist;
-  controls.rgExponent = c.exponent;
-  controls.spBoxes.value = c.boxes;
-  controls.rbSeedConstant = c.constant;
-  controls.spSeed = c.seed;
-  controls.cbBoxSize = c.variable;
-  controls.cbVarBoxSize = c.nonZero;
-  controls.edMean = c.mean;
-  controls.edSigma = c.sigma;
-  controls.decimalSeparator = c.separator;
-  controls.edfName = c.name;
-  controls.spWorldX.value = 1000;
-  controls.spHighX = 37;
-  const std::string original = DatasetOf(controls);
+  WindowRequest request;
+  request.settings.dimension = c.dimension + 1;
+  request.settings.distribution = static_cast<Distribution>(c.dist);
+  request.settings.exponent = c.exponent + 1;
+  request.settings.boxes = c.boxes;
+  request.randomSeed = !c.constant;
+  request.settings.seed = c.seed;
+  request.settings.variable = c.variable;
+  request.settings.allowZeroSize = !c.nonZero;
+  request.meanText = c.mean;
+  request.sigmaText = c.sigma;
+  request.decimalSeparator = c.separator;
+  request.outputName = c.name;
+  request.settings.world[0] = 1000;
+  request.settings.high[0] = 37;
+  const std::string original = DatasetOf(request);
 
   const HeaderReading reading = ReadDatasetHeader(original);
   ASSERT_TRUE(reading.status.ok()) << reading.status.message();
-  EXPECT_TRUE(reading.controls.rbSeedConstant);
-  EXPECT_EQ(reading.controls.edfName, c.name);
-  EXPECT_EQ(DatasetOf(reading.controls), original);
+  EXPECT_EQ(reading.outputName, c.name);
+  EXPECT_EQ(DatasetOf(RequestOf(reading.settings, reading.outputName)), original);
   EXPECT_EQ(VerifyDataset(original).verdict, Verdict::kIdentical);
 }
 
@@ -83,22 +94,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, DatasetHeaderWritableTest, ::testing::ValuesI
                            return std::string(info.param.what);
                          });
 
-// The header that WriteDatasetHeader writes for controls, and the plan it wrote it from.
+// The header that WriteDatasetHeader writes for a run, and the plan it wrote it from.
 struct WrittenHeader {
   RunPlan plan;
   std::string bytes;
 };
 
-WrittenHeader HeaderOf(const GeneratorControls& controls) {
-  RunServices services;
-  services.clockSeconds = [] { return 1234567; };
-  const PlanOutcome planned = PlanRun(controls, 0, services);
-  EXPECT_TRUE(planned.plan.has_value()) << planned.failure.message;
-  if (!planned.plan) return {};
-  WrittenHeader written{*planned.plan, std::string()};
+// A run's settings, how its seed is chosen and the name its header records.
+struct HeaderRun {
+  Settings settings;
+  bool randomSeed = false;
+  std::string outputName = "Output.txt";
+};
+
+WrittenHeader HeaderOf(const HeaderRun& run) {
+  EXPECT_TRUE(Validate(run.settings).ok()) << Validate(run.settings).message();
+  const RunPlan plan = PlanRun(run.settings, SeedChoice{run.randomSeed, 0}, [] { return 1234567; });
+  WrittenHeader written{plan, std::string()};
   MemoryOutput output(&written.bytes);
   DatasetWriter out(output);
-  WriteDatasetHeader(out, controls, written.plan);
+  WriteDatasetHeader(out, written.plan, run.outputName);
   EXPECT_TRUE(out.Flush().ok());
   EXPECT_TRUE(output.Commit().ok());
   return written;
@@ -106,100 +121,94 @@ WrittenHeader HeaderOf(const GeneratorControls& controls) {
 
 struct SettingCase {
   const char* what;
-  std::function<void(GeneratorControls&)> set;
+  std::function<void(HeaderRun&)> set;
   const char* line;  // a line of the header, without its line end
 };
 
 void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.what; }
 
 // Sets a point family with the given settings in the given dimension.
-std::function<void(GeneratorControls&)> Family(int32_t kind, FamilySettings settings = {},
-                                               int32_t dimension = 3) {
-  return [kind, settings, dimension](GeneratorControls& c) {
-    c.rgDimension = dimension - 1;
-    c.family = kind;
-    c.families = settings;
+std::function<void(HeaderRun&)> Family(int32_t kind, FamilySettings settings = {},
+                                       int32_t dimension = 3) {
+  return [kind, settings, dimension](HeaderRun& c) {
+    c.settings.dimension = dimension;
+    c.settings.distribution = static_cast<Distribution>(kind);
+    SetFamilies(c.settings, settings);
   };
 }
 
 std::vector<SettingCase> SettingCases() {
   return {
-    {"StartValues", [](GeneratorControls&) {}, "  Distribution: Uniform"},
-    {"In1D", [](GeneratorControls& c) { c.rgDimension = 0; }, "  Size [1..100000]: 700"},
+    {"StartValues", [](HeaderRun&) {}, "  Distribution: Uniform"},
+    {"In1D", [](HeaderRun& c) { c.settings.dimension = 1; }, "  Size [1..100000]: 700"},
     {"SmallestAndLargestWorld2D",
-     [](GeneratorControls& c) {
-       c.rgDimension = 1;
-       c.spWorldX.value = 2;
-       c.spHighX = 1;
-       c.spWorldY.value = 100000;
-       c.spHighY = 99999;
+     [](HeaderRun& c) {
+       c.settings.dimension = 2;
+       c.settings.world[0] = 2;
+       c.settings.high[0] = 1;
+       c.settings.world[1] = 100000;
+       c.settings.high[1] = 99999;
      },
      "  High ranges for the box size [1..99999, 1..99999]: 1, 99999"},
     {"EveryAxisItsOwn3D",
-     [](GeneratorControls& c) {
-       c.spWorldX.value = 1000;
-       c.spWorldY.value = 900;
-       c.spWorldZ.value = 800;
-       c.spHighX = 99;
-       c.spHighY = 98;
-       c.spHighZ = 97;
+     [](HeaderRun& c) {
+       c.settings.world[0] = 1000;
+       c.settings.world[1] = 900;
+       c.settings.world[2] = 800;
+       c.settings.high[0] = 99;
+       c.settings.high[1] = 98;
+       c.settings.high[2] = 97;
      },
      "  Size [1..100000, 1..100000, 1..100000]: 1000, 900, 800"},
     {"VariableZeroSizeAllowed",
-     [](GeneratorControls& c) {
-       c.cbBoxSize = true;
-       c.cbVarBoxSize = false;
+     [](HeaderRun& c) {
+       c.settings.variable = true;
+       c.settings.allowZeroSize = true;
      },
      "  Variable size of boxes: Yes"},
-    {"VariableNonZero", [](GeneratorControls& c) { c.cbBoxSize = true; },
+    {"VariableNonZero", [](HeaderRun& c) { c.settings.variable = true; },
      "  Non-zero size of boxes: Yes"},
-    {"FixedZeroSizeAllowed", [](GeneratorControls& c) { c.cbVarBoxSize = false; },
+    {"FixedZeroSizeAllowed", [](HeaderRun& c) { c.settings.allowZeroSize = true; },
      "  Non-zero size of boxes: No"},
-    {"OneBox", [](GeneratorControls& c) { c.spBoxes.value = 1; },
+    {"OneBox", [](HeaderRun& c) { c.settings.boxes = 1; },
      "  Boxes created [1..100000]: 1"},
-    {"TheWindowsMostBoxes", [](GeneratorControls& c) { c.spBoxes.value = 100000; },
+    {"TheWindowsMostBoxes", [](HeaderRun& c) { c.settings.boxes = 100000; },
      "  Boxes created [1..100000]: 100000"},
     // Beyond the window's 100000 the field's limit is the one pelmora-gen gives the count.
     {"MoreBoxesThanTheWindowTakes",
-     [](GeneratorControls& c) {
-       c.spBoxes.value = 100001;
-       c.spBoxes.maxValue = 2147483647;
-     },
+     [](HeaderRun& c) { c.settings.boxes = 100001; },
      "  Boxes created [1..2147483647]: 100001"},
     {"TheMostBoxes",
-     [](GeneratorControls& c) {
-       c.spBoxes = SpinEditValue{2147483647, 1, 2147483647};
-     },
+     [](HeaderRun& c) { c.settings.boxes = 2147483647; },
      "  Boxes created [1..2147483647]: 2147483647"},
-    {"Seed65535", [](GeneratorControls& c) { c.spSeed = 65535; }, "  Seed [1..65535]: 65535"},
-    {"RandomSeed", [](GeneratorControls& c) { c.rbSeedConstant = false; }, nullptr},
+    {"Seed65535", [](HeaderRun& c) { c.settings.seed = 65535; }, "  Seed [1..65535]: 65535"},
+    {"RandomSeed", [](HeaderRun& c) { c.randomSeed = true; }, nullptr},
     {"Gauss",
-     [](GeneratorControls& c) {
-       c.rbDist = kGauss;
-       c.edMean = "12.5";
-       c.edSigma = "3.25";
+     [](HeaderRun& c) {
+       c.settings.distribution = Distribution::kGauss;
+       c.settings.mean = 12.5;
+       c.settings.sigma = 3.25;
      },
      "  Distribution: Gauss (Mean: 12.50, Sigma: 3.25)"},
-    {"GaussCommaSeparatorNegativeMean",
-     [](GeneratorControls& c) {
-       c.rgDimension = 0;
-       c.rbDist = kGauss;
-       c.decimalSeparator = ",";
-       c.edMean = "-7,5";
-       c.edSigma = "99999,99";
+    {"GaussNegativeMeanLargestSigma1D",
+     [](HeaderRun& c) {
+       c.settings.dimension = 1;
+       c.settings.distribution = Distribution::kGauss;
+       c.settings.mean = -7.5;
+       c.settings.sigma = 99999.99;
      },
      "  Distribution: Gauss (Mean: -7.50, Sigma: 99999.99)"},
     {"SkewedP1",
-     [](GeneratorControls& c) {
-       c.rbDist = kSkewed;
-       c.rgExponent = 0;
+     [](HeaderRun& c) {
+       c.settings.distribution = Distribution::kSkewed;
+       c.settings.exponent = 1;
      },
      "  Distribution: Skewed (p: 1)"},
     {"SkewedP2In2D",
-     [](GeneratorControls& c) {
-       c.rgDimension = 1;
-       c.rbDist = kSkewed;
-       c.rgExponent = 1;
+     [](HeaderRun& c) {
+       c.settings.dimension = 2;
+       c.settings.distribution = Distribution::kSkewed;
+       c.settings.exponent = 2;
      },
      "  Distribution: Skewed (p: 2)"},
     {"Diagonal", Family(kDiagonal), "  Distribution: Diagonal (Fraction: 0.5, Width: 0.1)"},
@@ -227,9 +236,9 @@ std::vector<SettingCase> SettingCases() {
     {"ParcelFullDither", Family(kParcel, {.parcelDither = 1}),
      "  Distribution: Parcel (Split: 0.2, Dither: 1)"},
     {"ANameWithWhatTheLinesHold",
-     [](GeneratorControls& c) { c.edfName = "a b/c]: 1, 2 (x: y).txt"; },
+     [](HeaderRun& c) { c.outputName = "a b/c]: 1, 2 (x: y).txt"; },
      "  Output Filename: a b/c]: 1, 2 (x: y).txt"},
-    {"ANameOfTheMostBytes", [](GeneratorControls& c) { c.edfName.assign(4096, 'n'); },
+    {"ANameOfTheMostBytes", [](HeaderRun& c) { c.outputName.assign(4096, 'n'); },
      nullptr},
   };
 }
@@ -242,11 +251,9 @@ class DatasetHeaderSettingTest : public ::testing::TestWithParam<SettingCase> {}
 // read gives the same bytes. Each row also names one line the header must hold as it stands.
 TEST_P(DatasetHeaderSettingTest, EverySettingWrittenReadsBackTheSame) {
   const SettingCase& c = GetParam();
-  GeneratorControls controls;
-  controls.rbSeedConstant = true;
-  controls.spSeed = 1;
-  c.set(controls);
-  const WrittenHeader written = HeaderOf(controls);
+  HeaderRun run;
+  c.set(run);
+  const WrittenHeader written = HeaderOf(run);
   if (c.line != nullptr) {
     EXPECT_NE(written.bytes.find("\r\n" + std::string(c.line) + "\r\n"), std::string::npos)
         << written.bytes;
@@ -254,10 +261,8 @@ TEST_P(DatasetHeaderSettingTest, EverySettingWrittenReadsBackTheSame) {
 
   const HeaderReading reading = ReadDatasetHeader(written.bytes);
   ASSERT_TRUE(reading.status.ok()) << reading.status.message();
-  const GeneratorControls& read = reading.controls;
-  EXPECT_TRUE(read.rbSeedConstant);
-  EXPECT_EQ(read.edfName, controls.edfName);
-  const WrittenHeader again = HeaderOf(read);
+  EXPECT_EQ(reading.outputName, run.outputName);
+  const WrittenHeader again = HeaderOf(HeaderRun{reading.settings, false, reading.outputName});
   const BoxRecipe& want = written.plan.recipe;
   const BoxRecipe& got = again.plan.recipe;
   EXPECT_EQ(again.plan.seed, written.plan.seed);
@@ -282,10 +287,10 @@ INSTANTIATE_TEST_SUITE_P(Settings, DatasetHeaderSettingTest, ::testing::ValuesIn
                          });
 
 // The window's start values with the constant seed 1.
-GeneratorControls SeedOne() {
-  GeneratorControls controls;
-  controls.rbSeedConstant = true;
-  return controls;
+WindowRequest SeedOne() {
+  WindowRequest request;
+  request.randomSeed = false;
+  return request;
 }
 
 // A dataset whose header has `from` replaced with `to`, and the message its reading gives.
@@ -467,7 +472,7 @@ TEST_P(DatasetHeaderInputTest, AnInputThatFailsIsToldApartFromAHeaderThatDoesNot
   // What was taken from the input is handed on, from its first byte.
   EXPECT_TRUE(bytes.starts_with(consumed));
   if (c.ok) {
-    EXPECT_EQ(reading.controls.spSeed, 1);
+    EXPECT_EQ(reading.settings.seed, 1);
     EXPECT_GE(consumed.size(), good.find("1: 250"));
   } else {
     // Verification says the same, and names the header only where the header is at fault.

@@ -85,8 +85,8 @@ class FileSizeLimit {
 class FaultTest : public ::testing::Test {
  protected:
   FaultTest() {
-    controls_.rbSeedConstant = true;
-    controls_.edfName = folder_.File("Output.txt");
+    request_.randomSeed = false;
+    request_.outputName = folder_.File("Output.txt");
     services_.openDataset = [this](const std::string& name) {
       output_ = OutputRecord();
       return std::make_unique<SpyOutput>(OpenDatasetFile(name), &output_);
@@ -94,18 +94,18 @@ class FaultTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_EQ(GenerateDataset(controls_, *state_, services_).end, RunEnd::kCompleted);
-    earlierFile_ = ReadFile(controls_.edfName);
+    ASSERT_TRUE(GenerateDataset(request_, *state_, services_).ok());
+    earlierFile_ = ReadFile(request_.outputName);
     earlierBox_ = state_->boxTable[1];
     earlierSource_ = state_->randomSource;
-    controls_.spSeed = 2;
+    request_.settings.seed = 2;
   }
 
-  RunResult Run() { return GenerateDataset(controls_, *state_, services_); }
+  StatusOr<WindowRun> Run() { return GenerateDataset(request_, *state_, services_); }
 
-  void ExpectNothingChanged(const RunResult& result, const std::string& message) {
-    EXPECT_EQ(result.end, RunEnd::kFailed);
-    EXPECT_EQ(result.message, message);
+  void ExpectNothingChanged(const StatusOr<WindowRun>& result, const std::string& message) {
+    EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
+    EXPECT_EQ(result.status().message(), message);
     EXPECT_EQ(ReadFile(folder_.File("Output.txt")), earlierFile_);
     EXPECT_EQ(CountEntries(folder_.path()), 1) << "a temporary file stayed behind";
     EXPECT_EQ(state_->sceneSettings.boxCount, 200);
@@ -116,7 +116,7 @@ class FaultTest : public ::testing::Test {
   }
 
   TempFolder folder_;
-  GeneratorControls controls_;
+  WindowRequest request_;
   std::unique_ptr<GeneratorState> state_ = std::make_unique<GeneratorState>();
   RunServices services_;
   OutputRecord output_;
@@ -126,39 +126,37 @@ class FaultTest : public ::testing::Test {
 };
 
 TEST_F(FaultTest, WriteThatFailsPartWayThroughTheFile) {
-  controls_.spBoxes.value = 50000;  // about 1.4 MB, handed over 64 KB at a time
-  RunResult result;
-  {
+  request_.settings.boxes = 50000;  // about 1.4 MB, handed over 64 KB at a time
+  const StatusOr<WindowRun> result = [&] {
     const FileSizeLimit limit(300000);
-    result = Run();
-  }
+    return Run();
+  }();
   EXPECT_GE(output_.failedWrite, 4) << "the file should fail after several good writes";
   EXPECT_FALSE(output_.commitFailed);
   ExpectNothingChanged(result,
-                       "Cannot write the dataset file '" + controls_.edfName + "': File too large");
+                       "Cannot write the dataset file '" + request_.outputName + "': File too large");
 }
 
 TEST_F(FaultTest, TheOnlyWriteFails) {
   // A few boxes are handed over in one write, at the end, which is where they fail.
-  controls_.spBoxes.value = 20;
-  RunResult result;
-  {
+  request_.settings.boxes = 20;
+  const StatusOr<WindowRun> result = [&] {
     const FileSizeLimit limit(100);
-    result = Run();
-  }
+    return Run();
+  }();
   EXPECT_EQ(output_.writes, 1);
   EXPECT_EQ(output_.failedWrite, 1);
   ExpectNothingChanged(result,
-                       "Cannot write the dataset file '" + controls_.edfName + "': File too large");
+                       "Cannot write the dataset file '" + request_.outputName + "': File too large");
 }
 
 TEST_F(FaultTest, DeviceThatIsFull) {
   // /dev/full takes nothing: the first write fails, for a large run as for a small one.
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  controls_.edfName = "/dev/full";
+  request_.outputName = "/dev/full";
   for (const int32_t boxes : {50000, 20}) {
-    controls_.spBoxes.value = boxes;
-    const RunResult result = Run();
+    request_.settings.boxes = boxes;
+    const StatusOr<WindowRun> result = Run();
     EXPECT_FALSE(output_.commitFailed) << boxes;
     EXPECT_EQ(output_.failedWrite, 1) << boxes;
     ExpectNothingChanged(result,
@@ -182,10 +180,10 @@ TEST_F(FaultTest, NamesThatCannotBeWritten) {
       {fileAsFolder, "Cannot create the dataset file '" + fileAsFolder + "': Not a directory"},
   };
   for (const Case& c : cases) {
-    controls_.edfName = c.name;
-    const RunResult result = Run();
-    EXPECT_EQ(result.end, RunEnd::kFailed) << c.name;
-    EXPECT_EQ(result.message, c.message);
+    request_.outputName = c.name;
+    const StatusOr<WindowRun> result = Run();
+    EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status())) << c.name;
+    EXPECT_EQ(result.status().message(), c.message);
     EXPECT_EQ(ReadFile(folder_.File("Output.txt")), earlierFile_);
     EXPECT_EQ(ReadFile(folder_.File("plain.txt")), "a file");
     EXPECT_EQ(CountEntries(folder_.path()), 3) << "something was created for " << c.name;
@@ -263,9 +261,9 @@ std::vector<Outcome> AsUnprivilegedUser(const std::function<std::string()>& body
   return outcomes;
 }
 
-std::string Line(const RunResult& result, bool stateKept, bool fileKept) {
-  return std::to_string(static_cast<int>(result.end)) + "|" + (stateKept ? "1" : "0") + "|" +
-         (fileKept ? "1" : "0") + "|" + result.message + "\n";
+std::string Line(const StatusOr<WindowRun>& result, bool stateKept, bool fileKept) {
+  return std::to_string(static_cast<int>(result.status().code())) + "|" + (stateKept ? "1" : "0") + "|" +
+         (fileKept ? "1" : "0") + "|" + result.status().message() + "\n";
 }
 
 TEST(ReadOnlyFolderTest, RunsAsAUserWhoMayNotWriteThere) {
@@ -295,11 +293,11 @@ TEST(ReadOnlyFolderTest, RunsAsAUserWhoMayNotWriteThere) {
   const std::vector<Outcome> outcomes = AsUnprivilegedUser(
       [&] {
         auto state = std::make_unique<GeneratorState>();
-        GeneratorControls c;
-        c.rbSeedConstant = true;
-        c.spBoxes.value = 30;
-        c.edfName = open + "/earlier.txt";
-        if (GenerateDataset(c, *state, RunServices()).end != RunEnd::kCompleted) {
+        WindowRequest c;
+        c.randomSeed = false;
+        c.settings.boxes = 30;
+        c.outputName = open + "/earlier.txt";
+        if (!GenerateDataset(c, *state, RunServices()).ok()) {
           return std::string("!the earlier run failed");
         }
         const BoxRecord box = state->boxTable[1];
@@ -309,22 +307,22 @@ TEST(ReadOnlyFolderTest, RunsAsAUserWhoMayNotWriteThere) {
                  state->randomSource.StateLow == low;
         };
         std::string report;
-        c.spSeed = 5;
+        c.settings.seed = 5;
         for (const std::string& name : {newInLocked, theirs}) {
-          c.edfName = name;
-          const RunResult result = GenerateDataset(c, *state, RunServices());
+          c.outputName = name;
+          const StatusOr<WindowRun> result = GenerateDataset(c, *state, RunServices());
           report += Line(result, kept(), true);
         }
         // A writable file in a folder that takes no new file is never written over in place:
         // the run fails and the file stays, also where a write in place would fail half way.
-        c.edfName = mine;
-        c.spBoxes.value = 2000;
+        c.outputName = mine;
+        c.settings.boxes = 2000;
         {
           const FileSizeLimit limit(1000);
-          const RunResult result = GenerateDataset(c, *state, RunServices());
+          const StatusOr<WindowRun> result = GenerateDataset(c, *state, RunServices());
           report += Line(result, kept(), ReadFile(mine) == "mine before");
         }
-        c.spBoxes.value = 30;
+        c.settings.boxes = 30;
         report += Line(GenerateDataset(c, *state, RunServices()), kept(),
                        ReadFile(mine) == "mine before");
         return report;
@@ -335,7 +333,7 @@ TEST(ReadOnlyFolderTest, RunsAsAUserWhoMayNotWriteThere) {
 
   for (int i = 0; i < 2; ++i) {
     const std::string name = i == 0 ? newInLocked : theirs;
-    EXPECT_EQ(outcomes[i].end, static_cast<int>(RunEnd::kFailed)) << name;
+    EXPECT_EQ(outcomes[i].end, static_cast<int>(StatusCode::kIoError)) << name;
     EXPECT_EQ(outcomes[i].message,
               "Cannot create the dataset file '" + name + "': Permission denied");
     EXPECT_TRUE(outcomes[i].stateKept) << name;
@@ -345,7 +343,7 @@ TEST(ReadOnlyFolderTest, RunsAsAUserWhoMayNotWriteThere) {
   EXPECT_EQ(CountEntries(locked), 1) << "a temporary file was left in the locked folder";
 
   for (int i = 2; i < 4; ++i) {
-    EXPECT_EQ(outcomes[i].end, static_cast<int>(RunEnd::kFailed));
+    EXPECT_EQ(outcomes[i].end, static_cast<int>(StatusCode::kIoError));
     EXPECT_EQ(outcomes[i].message, "Cannot write the dataset file '" + mine + "': its folder '" +
                                        locked +
                                        "' takes no new file (Permission denied), and a "

@@ -41,29 +41,29 @@ std::vector<std::string> Records(const std::string& bytes) {
 class GenerationRunTest : public ::testing::Test {
  protected:
   GenerationRunTest() {
-    controls_.rbSeedConstant = true;
-    controls_.edfName = folder_.File("Output.txt");
+    request_.randomSeed = false;
+    request_.outputName = folder_.File("Output.txt");
     services_.clockSeconds = [this] { return clock_; };
   }
 
-  RunResult Run() { return GenerateDataset(controls_, *state_, services_); }
-  std::string File() const { return ReadFile(controls_.edfName); }
+  StatusOr<WindowRun> Run() { return GenerateDataset(request_, *state_, services_); }
+  std::string File() const { return ReadFile(request_.outputName); }
 
   TempFolder folder_;
-  GeneratorControls controls_;
+  WindowRequest request_;
   std::unique_ptr<GeneratorState> state_ = std::make_unique<GeneratorState>();
   RunServices services_;
   int32_t clock_ = 1700000000;
 };
 
 TEST_F(GenerationRunTest, DefaultRunWritesTheCompleteFile) {
-  controls_.edfName = "Output.txt";  // as typed in the window, relative to the working folder
+  request_.outputName = "Output.txt";  // as typed in the window, relative to the working folder
   const std::string name = folder_.File("Output.txt");
   const WorkingFolder guard(folder_.path());
-  const RunResult result = Run();
-  ASSERT_EQ(result.end, RunEnd::kCompleted) << result.message;
-  EXPECT_EQ(result.seed, 1);
-  EXPECT_FALSE(result.seedForField.has_value());
+  const StatusOr<WindowRun> result = Run();
+  ASSERT_TRUE(result.ok()) << result.status().message();
+  EXPECT_EQ(result->seed, 1);
+  EXPECT_FALSE(result->randomSeed);
 
   const std::string bytes = ReadFile(name);
   const std::vector<std::string> lines = Lines(bytes);
@@ -158,9 +158,9 @@ class GenerationRunRecordTest : public GenerationRunTest,
 
 TEST_P(GenerationRunRecordTest, RecordLinesByDimensionAndSize) {
   const RecordCase& c = GetParam();
-  controls_.rgDimension = c.dimension;
-  controls_.cbBoxSize = c.variable;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.dimension = c.dimension + 1;
+  request_.settings.variable = c.variable;
+  ASSERT_TRUE(Run().ok());
   const std::string bytes = File();
   const std::vector<std::string> lines = Lines(bytes);
   EXPECT_EQ(lines[3], "  Dimensions [1..3]: " + std::to_string(c.dimension + 1));
@@ -190,8 +190,8 @@ class GenerationRunUnusedAxesTest : public GenerationRunDimensionTest {};
 
 TEST_P(GenerationRunUnusedAxesTest, UnusedCoordinatesAreZero) {
   const int32_t dimension = GetParam();
-  controls_.rgDimension = dimension;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.dimension = dimension + 1;
+  ASSERT_TRUE(Run().ok());
   for (int32_t i = 1; i <= 200; ++i) {
     const BoxRecord& box = (*state_).boxTable[i];
     ASSERT_EQ(box.dimension, dimension + 1);
@@ -233,12 +233,12 @@ class GenerationRunDistributionTest : public GenerationRunTest,
 
 TEST_P(GenerationRunDistributionTest, DistributionLines) {
   const DistributionCase& c = GetParam();
-  controls_.rbDist = c.dist;
-  controls_.rgExponent = c.exponent;
-  controls_.edMean = c.mean;
-  controls_.edSigma = c.sigma;
-  controls_.decimalSeparator = c.separator;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted) << c.line;
+  request_.settings.distribution = static_cast<Distribution>(c.dist);
+  request_.settings.exponent = c.exponent + 1;
+  request_.meanText = c.mean;
+  request_.sigmaText = c.sigma;
+  request_.decimalSeparator = c.separator;
+  ASSERT_TRUE(Run().ok()) << c.line;
   EXPECT_EQ(Lines(File())[10], c.line);
 }
 
@@ -249,33 +249,33 @@ INSTANTIATE_TEST_SUITE_P(Distributions, GenerationRunDistributionTest,
                          });
 
 TEST_F(GenerationRunTest, SameSeedSameFileAndTable) {
-  controls_.rbDist = 1;
-  controls_.cbBoxSize = true;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.distribution = Distribution::kGauss;
+  request_.settings.variable = true;
+  ASSERT_TRUE(Run().ok());
   const std::string first = File();
   const BoxRecord box = state_->boxTable[200];
   state_->randomSource.Next31();  // a redraw in between moves the source on
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  ASSERT_TRUE(Run().ok());
   EXPECT_EQ(File(), first);
   EXPECT_TRUE(box == state_->boxTable[200]);
 }
 
 TEST_F(GenerationRunTest, RandomSeedIsShownAndRepeatable) {
-  controls_.rbSeedConstant = false;
+  request_.randomSeed = true;
   state_->sceneSettings.lastSeed = 17;
-  const RunResult random = Run();
-  ASSERT_EQ(random.end, RunEnd::kCompleted);
+  const StatusOr<WindowRun> random = Run();
+  ASSERT_TRUE(random.ok());
   RandomSource expected(static_cast<uint32_t>(clock_ + 17));
   const int32_t seed = expected.Next15() % 65535 + 1;
-  ASSERT_TRUE(random.seedForField.has_value());
-  EXPECT_EQ(*random.seedForField, seed);
+  ASSERT_TRUE(random->randomSeed);
+  EXPECT_EQ(random->seed, seed);
   EXPECT_EQ(state_->sceneSettings.lastSeed, seed);
   const std::string randomFile = File();
   EXPECT_EQ(Lines(randomFile)[11], "  Seed [1..65535]: " + std::to_string(seed));
 
-  controls_.rbSeedConstant = true;
-  controls_.spSeed = seed;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.randomSeed = false;
+  request_.settings.seed = seed;
+  ASSERT_TRUE(Run().ok());
   EXPECT_EQ(File(), randomFile);
 }
 
@@ -300,20 +300,20 @@ class GenerationRunRangeTest : public GenerationRunTest,
                                public ::testing::WithParamInterface<RefusedRange> {};
 
 TEST_P(GenerationRunRangeTest, RangeCheckRefusesAndKeepsEverything) {
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  ASSERT_TRUE(Run().ok());
   const std::string earlier = File();
   const RandomSource source = state_->randomSource;
 
   const RefusedRange& c = GetParam();
-  GeneratorControls refused = controls_;
-  refused.rgDimension = c.dimension;
-  refused.spHighX = c.highX;
-  refused.spHighY = c.highY;
-  refused.spHighZ = c.highZ;
-  refused.spBoxes.value = 5;
-  const RunResult result = GenerateDataset(refused, *state_, services_);
-  EXPECT_EQ(result.end, RunEnd::kRefused);
-  EXPECT_EQ(result.message, "High ranges for boxes out of world range!");
+  WindowRequest refused = request_;
+  refused.settings.dimension = c.dimension + 1;
+  refused.settings.high[0] = c.highX;
+  refused.settings.high[1] = c.highY;
+  refused.settings.high[2] = c.highZ;
+  refused.settings.boxes = 5;
+  const StatusOr<WindowRun> result = GenerateDataset(refused, *state_, services_);
+  EXPECT_TRUE(RefusedBeforeOpening(result.status()));
+  EXPECT_EQ(result.status().message(), "High ranges for boxes out of world range!");
   EXPECT_EQ(File(), earlier);
   EXPECT_EQ(state_->sceneSettings.boxCount, 200);
   EXPECT_EQ(state_->randomSource.StateLow, source.StateLow);
@@ -326,11 +326,11 @@ INSTANTIATE_TEST_SUITE_P(Ranges, GenerationRunRangeTest, ::testing::ValuesIn(kRe
 
 TEST_P(GenerationRunDimensionTest, HighRangeOneBelowTheWorld) {
   const int32_t dimension = GetParam();
-  controls_.spWorldX.value = 100;
-  controls_.spHighX = 99;
-  controls_.spBoxes.value = 20;
-  controls_.rgDimension = dimension;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.world[0] = 100;
+  request_.settings.high[0] = 99;
+  request_.settings.boxes = 20;
+  request_.settings.dimension = dimension + 1;
+  ASSERT_TRUE(Run().ok());
   for (int32_t i = 1; i <= 20; ++i) {
     EXPECT_EQ(state_->boxTable[i].corners[0].x, 1.0);
     EXPECT_EQ(state_->boxTable[i].corners[6].x, 100.0);
@@ -346,14 +346,14 @@ class GenerationRunLawTest : public GenerationRunTest,
 
 TEST_P(GenerationRunLawTest, ThreeDimensionalBoxesStayInsideWithFullExtents) {
   const int32_t dist = GetParam();
-  controls_.spBoxes.value = 5000;
-  controls_.cbBoxSize = true;
-  controls_.spWorldZ.value = 30;
-  controls_.spHighZ = 29;
-  controls_.rbDist = dist;
-  controls_.edMean = "690";
-  controls_.edSigma = "30";
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.boxes = 5000;
+  request_.settings.variable = true;
+  request_.settings.world[2] = 30;
+  request_.settings.high[2] = 29;
+  request_.settings.distribution = static_cast<Distribution>(dist);
+  request_.meanText = "690";
+  request_.sigmaText = "30";
+  ASSERT_TRUE(Run().ok());
   const int32_t world[3] = {700, 700, 30};
   for (int32_t i = 1; i <= 5000; ++i) {
     const BoxRecord& box = state_->boxTable[i];
@@ -378,18 +378,18 @@ INSTANTIATE_TEST_SUITE_P(Distributions, GenerationRunLawTest, ::testing::Values(
                          LawName);
 
 TEST_F(GenerationRunTest, FewerBoxesLeaveHigherEntries) {
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  ASSERT_TRUE(Run().ok());
   const BoxRecord box150 = state_->boxTable[150];
-  controls_.spBoxes.value = 100;
-  controls_.spSeed = 2;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.boxes = 100;
+  request_.settings.seed = 2;
+  ASSERT_TRUE(Run().ok());
   EXPECT_EQ(state_->sceneSettings.boxCount, 100);
   EXPECT_TRUE(box150 == state_->boxTable[150]);
 }
 
 TEST_F(GenerationRunTest, ZeroBoxesTypedWritesAnEmptyDataset) {
-  controls_.spBoxes.value = 0;
-  ASSERT_EQ(Run().end, RunEnd::kCompleted);
+  request_.settings.boxes = 0;
+  ASSERT_TRUE(Run().ok());
   const std::vector<std::string> lines = Lines(File());
   EXPECT_EQ(lines[6], "  Boxes created [1..100000]: 0");
   EXPECT_EQ(lines.size(), 18u);
@@ -400,18 +400,17 @@ TEST_F(GenerationRunTest, ZeroBoxesTypedWritesAnEmptyDataset) {
 class FailedRunTest : public GenerationRunTest {
  protected:
   void SetUp() override {
-    ASSERT_EQ(Run().end, RunEnd::kCompleted);
+    ASSERT_TRUE(Run().ok());
     earlierFile_ = File();
     earlierSource_ = state_->randomSource;
     earlierBox_ = state_->boxTable[1];
-    controls_.spSeed = 9;
-    controls_.rbSeedConstant = false;
+    request_.settings.seed = 9;
+    request_.randomSeed = true;
   }
 
-  void ExpectNothingChanged(const RunResult& result, const std::string& message) {
-    EXPECT_NE(result.end, RunEnd::kCompleted);
-    EXPECT_EQ(result.message, message);
-    EXPECT_FALSE(result.seedForField.has_value());
+  void ExpectNothingChanged(const StatusOr<WindowRun>& result, const std::string& message) {
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.status().message(), message);
     EXPECT_EQ(File(), earlierFile_);
     EXPECT_EQ(state_->sceneSettings.boxCount, 200);
     EXPECT_EQ(state_->sceneSettings.worldX, 700);
@@ -451,10 +450,10 @@ class FailedRunGaussTextTest : public FailedRunTest,
 
 TEST_P(FailedRunGaussTextTest, GaussTextThatIsNotANumber) {
   const GaussText& c = GetParam();
-  controls_.rbDist = 1;
-  controls_.spWorldX.value = 300;
-  controls_.edMean = c.mean;
-  controls_.edSigma = c.sigma;
+  request_.settings.distribution = Distribution::kGauss;
+  request_.settings.world[0] = 300;
+  request_.meanText = c.mean;
+  request_.sigmaText = c.sigma;
   ExpectNothingChanged(Run(), c.message);
 }
 
@@ -465,13 +464,13 @@ INSTANTIATE_TEST_SUITE_P(Texts, FailedRunGaussTextTest, ::testing::ValuesIn(kGau
 
 TEST_F(FailedRunTest, BoxThatCannotBePlaced) {
   // Every Gaussian position is the world size itself, where no box fits.
-  controls_.rbDist = 1;
-  controls_.rgDimension = 0;
-  controls_.spWorldX.value = 100;
-  controls_.edMean = "100000";
-  controls_.edSigma = "1";
-  const RunResult result = Run();
-  EXPECT_EQ(result.end, RunEnd::kFailed);
+  request_.settings.distribution = Distribution::kGauss;
+  request_.settings.dimension = 1;
+  request_.settings.world[0] = 100;
+  request_.meanText = "100000";
+  request_.sigmaText = "1";
+  const StatusOr<WindowRun> result = Run();
+  EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
   ExpectNothingChanged(
       result,
       "Box 1 could not be placed in the world after 2000000 attempts: the box size leaves too "
@@ -481,29 +480,29 @@ TEST_F(FailedRunTest, BoxThatCannotBePlaced) {
 
 TEST_F(FailedRunTest, RunThatRefusesTooOftenInAll) {
   // Each box fits at 2 positions of 100, so 200 boxes take about 10000 refused attempts.
-  controls_.rgDimension = 0;
-  controls_.spWorldX.value = 100;
-  controls_.spHighX = 98;
+  request_.settings.dimension = 1;
+  request_.settings.world[0] = 100;
+  request_.settings.high[0] = 98;
   services_.maxAttemptsPerRun = 1000;
-  const RunResult result = Run();
-  EXPECT_EQ(result.end, RunEnd::kFailed);
-  EXPECT_TRUE(result.message.starts_with("The run stopped at box ")) << result.message;
-  EXPECT_NE(result.message.find(" of 200 after 1000 refused attempts in all: the box size "),
+  const StatusOr<WindowRun> result = Run();
+  EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
+  EXPECT_TRUE(result.status().message().starts_with("The run stopped at box ")) << result.status().message();
+  EXPECT_NE(result.status().message().find(" of 200 after 1000 refused attempts in all: the box size "),
             std::string::npos)
-      << result.message;
-  ExpectNothingChanged(result, result.message);
+      << result.status().message();
+  ExpectNothingChanged(result, result.status().message());
 
   services_.maxAttemptsPerRun = kMaxAttemptsPerRun;  // the same run within the real limits
-  controls_.rbSeedConstant = true;
-  EXPECT_EQ(Run().end, RunEnd::kCompleted);
+  request_.randomSeed = false;
+  EXPECT_TRUE(Run().ok());
 }
 
 TEST_F(FailedRunTest, FileThatCannotBeCreated) {
   const std::string missing = folder_.File("missing/Output.txt");
-  controls_.edfName = missing;
-  const RunResult result = Run();
-  EXPECT_EQ(result.end, RunEnd::kFailed);
-  controls_.edfName = folder_.File("Output.txt");  // so File() reads the earlier file
+  request_.outputName = missing;
+  const StatusOr<WindowRun> result = Run();
+  EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
+  request_.outputName = folder_.File("Output.txt");  // so File() reads the earlier file
   ExpectNothingChanged(
       result, "Cannot create the dataset file '" + missing + "': No such file or directory");
 }
@@ -550,7 +549,7 @@ class FailedRunOutputTest : public FailedRunTest,
                             public ::testing::WithParamInterface<OutputFault> {};
 
 TEST_P(FailedRunOutputTest, WriteOrCloseThatFails) {
-  controls_.spBoxes.value = 50000;  // several buffers of output
+  request_.settings.boxes = 50000;  // several buffers of output
   const int failAtWrite = GetParam().failAtWrite;
   const bool failAtFinish = GetParam().failAtFinish;
   services_.openDataset = [failAtWrite, failAtFinish](const std::string& name) {
@@ -570,34 +569,34 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailedRunOutputTest,
 // Settings the window's choosers cannot hold, each on top of the ones before it.
 struct WindowChoice {
   const char* what;
-  void (*set)(GeneratorControls&);
+  void (*set)(WindowRequest&);
   const char* message;
 };
 
 void PrintTo(const WindowChoice& c, std::ostream* os) { *os << c.message; }
 
 const WindowChoice kWindowChoices[] = {
-    {"MoreBoxesThanTheTable", [](GeneratorControls& c) { c.spBoxes.value = 100001; },
+    {"MoreBoxesThanTheTable", [](WindowRequest& c) { c.settings.boxes = 100001; },
      "Cannot create 100001 boxes: at most 100000 fit in the box table."},
     {"NoDimension",
-     [](GeneratorControls& c) {
-       c.spBoxes.value = 10;
-       c.rgDimension = -1;
+     [](WindowRequest& c) {
+       c.settings.boxes = 10;
+       c.settings.dimension = 0;
      },
      "Choose a dimension: 1D, 2D or 3D."},
     {"NoDistribution",
-     [](GeneratorControls& c) {
-       c.spBoxes.value = 10;
-       c.rgDimension = 2;
-       c.rbDist = 3;
+     [](WindowRequest& c) {
+       c.settings.boxes = 10;
+       c.settings.dimension = 3;
+       c.settings.distribution = static_cast<Distribution>(3);
      },
      "Choose a distribution: Uniform, Gauss or Skewed."},
     {"NoExponent",
-     [](GeneratorControls& c) {
-       c.spBoxes.value = 10;
-       c.rgDimension = 2;
-       c.rbDist = 2;
-       c.rgExponent = -1;
+     [](WindowRequest& c) {
+       c.settings.boxes = 10;
+       c.settings.dimension = 3;
+       c.settings.distribution = Distribution::kSkewed;
+       c.settings.exponent = 0;
      },
      "Choose an exponent for the skewed distribution: p = 1 or p = 2."},
 };
@@ -606,7 +605,7 @@ class FailedRunChoiceTest : public FailedRunTest,
                             public ::testing::WithParamInterface<WindowChoice> {};
 
 TEST_P(FailedRunChoiceTest, ChoicesTheWindowAlwaysHolds) {
-  GetParam().set(controls_);
+  GetParam().set(request_);
   ExpectNothingChanged(Run(), GetParam().message);
 }
 

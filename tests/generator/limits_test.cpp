@@ -18,23 +18,23 @@ namespace pelmora {
 namespace {
 
 // A run into memory, as the verifier and the other formats make it.
-RunResult RunIntoMemory(const GeneratorControls& controls, GeneratorState& state,
+StatusOr<WindowRun> RunIntoMemory(const WindowRequest& request, GeneratorState& state,
                         std::string* file) {
   RunServices services;
   services.openDataset = [file](const std::string&) {
     return std::make_unique<MemoryOutput>(file);
   };
-  return GenerateDataset(controls, state, services);
+  return GenerateDataset(request, state, services);
 }
 
 // Every box of the run lies inside the world on each axis it uses, with whole coordinates and
 // an extent within its high range; the file holds the header, one line per box and the footer.
-void ExpectEveryBoxInside(const GeneratorControls& c, const GeneratorState& state,
+void ExpectEveryBoxInside(const WindowRequest& c, const GeneratorState& state,
                           const std::string& file, const std::string& what) {
-  const int32_t n = c.spBoxes.value;
-  const int32_t dimension = c.rgDimension + 1;
-  const int32_t world[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
-  const int32_t high[3] = {c.spHighX, c.spHighY, c.spHighZ};
+  const int32_t n = c.settings.boxes;
+  const int32_t dimension = c.settings.dimension;
+  const int32_t world[3] = {c.settings.world[0], c.settings.world[1], c.settings.world[2]};
+  const int32_t high[3] = {c.settings.high[0], c.settings.high[1], c.settings.high[2]};
   ASSERT_EQ(state.sceneSettings.boxCount, n) << what;
   for (int32_t i = 1; i <= n; ++i) {
     const BoxRecord& box = state.boxTable[i];
@@ -50,7 +50,7 @@ void ExpectEveryBoxInside(const GeneratorControls& c, const GeneratorState& stat
       ASSERT_LE(top[axis], world[axis]) << what << ", box " << i << ", axis " << axis;
       ASSERT_EQ(low[axis], std::trunc(low[axis])) << what;
       const double extent = top[axis] - low[axis];
-      if (c.cbBoxSize) {
+      if (c.settings.variable) {
         ASSERT_TRUE(extent >= 1 && extent <= high[axis]) << what << ", box " << i;
       } else {
         ASSERT_EQ(extent, high[axis]) << what << ", box " << i;
@@ -81,18 +81,18 @@ class LimitsEveryLawTest
 TEST_P(LimitsEveryLawTest, HundredThousandBoxesInEveryDistributionAndDimension) {
   const auto& [dimension, law, variable] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spBoxes.value = 100000;
-  c.rgDimension = dimension;
-  c.rbDist = law.dist;
-  c.rgExponent = law.exponent;
-  c.cbBoxSize = variable;
+  WindowRequest c;
+  c.randomSeed = false;
+  c.settings.boxes = 100000;
+  c.settings.dimension = dimension + 1;
+  c.settings.distribution = static_cast<Distribution>(law.dist);
+  c.settings.exponent = law.exponent + 1;
+  c.settings.variable = variable;
   const std::string what =
       std::to_string(dimension + 1) + "D " + law.name + (variable ? " variable" : " fixed");
   std::string file;
-  const RunResult result = RunIntoMemory(c, *state, &file);
-  ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
+  const StatusOr<WindowRun> result = RunIntoMemory(c, *state, &file);
+  ASSERT_TRUE(result.ok()) << what << ": " << result.status().message();
   ExpectEveryBoxInside(c, *state, file, what);
 }
 
@@ -108,14 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LimitsTest, TheLargestBoxCountIntoARealFile) {
   const TempFolder folder;
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spBoxes.value = 100000;
-  c.cbBoxSize = true;
-  c.edfName = folder.File("Output.txt");
+  WindowRequest c;
+  c.randomSeed = false;
+  c.settings.boxes = 100000;
+  c.settings.variable = true;
+  c.outputName = folder.File("Output.txt");
   auto state = std::make_unique<GeneratorState>();
-  ASSERT_EQ(GenerateDataset(c, *state).end, RunEnd::kCompleted);
-  ExpectEveryBoxInside(c, *state, ReadFile(c.edfName), "100000 boxes into a file");
+  ASSERT_TRUE(GenerateDataset(c, *state).ok());
+  ExpectEveryBoxInside(c, *state, ReadFile(c.outputName), "100000 boxes into a file");
   EXPECT_EQ(CountEntries(folder.path()), 1);
 }
 
@@ -143,21 +143,21 @@ class LimitsLargestWorldTest : public ::testing::TestWithParam<std::tuple<Larges
 TEST_P(LimitsLargestWorldTest, TheLargestWorlds) {
   const auto& [k, law] = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spBoxes.value = 2000;
-  c.rgDimension = k.dimension;
-  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = 100000;
-  c.spHighX = c.spHighY = c.spHighZ = k.high;
-  c.cbBoxSize = k.variable;
-  c.rbDist = law.dist;
-  c.rgExponent = law.exponent;
-  c.edMean = "99990";  // Gauss: against the upper bound of every axis
-  c.edSigma = "30";
+  WindowRequest c;
+  c.randomSeed = false;
+  c.settings.boxes = 2000;
+  c.settings.dimension = k.dimension + 1;
+  c.settings.world[0] = c.settings.world[1] = c.settings.world[2] = 100000;
+  c.settings.high[0] = c.settings.high[1] = c.settings.high[2] = k.high;
+  c.settings.variable = k.variable;
+  c.settings.distribution = static_cast<Distribution>(law.dist);
+  c.settings.exponent = law.exponent + 1;
+  c.meanText = "99990";  // Gauss: against the upper bound of every axis
+  c.sigmaText = "30";
   const std::string what = std::string(k.what) + " " + law.name;
   std::string file;
-  const RunResult result = RunIntoMemory(c, *state, &file);
-  ASSERT_EQ(result.end, RunEnd::kCompleted) << what << ": " << result.message;
+  const StatusOr<WindowRun> result = RunIntoMemory(c, *state, &file);
+  ASSERT_TRUE(result.ok()) << what << ": " << result.status().message();
   ExpectEveryBoxInside(c, *state, file, what);
   EXPECT_NE(file.find("  Size [1..100000"), std::string::npos);
 }
@@ -195,18 +195,18 @@ class LimitsTypedValueTest : public ::testing::TestWithParam<TypedValue> {};
 TEST_P(LimitsTypedValueTest, TypedValuesBeyondTheFields) {
   const TypedValue& k = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spBoxes.value = 500;
-  c.rgDimension = k.dimension;
-  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = k.world;
-  c.spHighX = c.spHighY = c.spHighZ = k.high;
-  c.rbDist = k.dist;
-  c.edMean = "3000000000";  // beyond 32 bits: the Gaussian value wraps and then clamps
-  c.edSigma = "1";
+  WindowRequest c;
+  c.randomSeed = false;
+  c.settings.boxes = 500;
+  c.settings.dimension = k.dimension + 1;
+  c.settings.world[0] = c.settings.world[1] = c.settings.world[2] = k.world;
+  c.settings.high[0] = c.settings.high[1] = c.settings.high[2] = k.high;
+  c.settings.distribution = static_cast<Distribution>(k.dist);
+  c.meanText = "3000000000";  // beyond 32 bits: the Gaussian value wraps and then clamps
+  c.sigmaText = "1";
   std::string file;
-  const RunResult result = RunIntoMemory(c, *state, &file);
-  ASSERT_EQ(result.end, RunEnd::kCompleted) << k.what << ": " << result.message;
+  const StatusOr<WindowRun> result = RunIntoMemory(c, *state, &file);
+  ASSERT_TRUE(result.ok()) << k.what << ": " << result.status().message();
   ExpectEveryBoxInside(c, *state, file, k.what);
 }
 
@@ -219,14 +219,14 @@ TEST(LimitsTest, AGaussValueBeyondSinglePrecision) {
   // A mean of 40 digits reads as a number but is infinite as the single the run holds: the run
   // completes and prints "inf", and the header that says so is refused when read back, as is
   // one that gives such a mean in digits.
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.rbDist = 1;
-  c.spBoxes.value = 5;
-  c.edMean = std::string(40, '3');
+  WindowRequest c;
+  c.randomSeed = false;
+  c.settings.distribution = Distribution::kGauss;
+  c.settings.boxes = 5;
+  c.meanText = std::string(40, '3');
   std::string file;
   auto state = std::make_unique<GeneratorState>();
-  ASSERT_EQ(RunIntoMemory(c, *state, &file).end, RunEnd::kCompleted);
+  ASSERT_TRUE(RunIntoMemory(c, *state, &file).ok());
   EXPECT_NE(file.find("  Distribution: Gauss (Mean: inf, Sigma: 100.00)\r\n"), std::string::npos);
   const std::string refused =
       "line 11: the Gauss mean and sigma must be numbers in '  Distribution: Gauss (Mean: ";
@@ -242,14 +242,14 @@ TEST(LimitsTest, AGaussValueBeyondSinglePrecision) {
 
 TEST(LimitsTest, AConversionErrorNamesTheWholeText) {
   // A text with a NUL byte: the message must not end there.
-  GeneratorControls c;
-  c.rbDist = 1;
-  c.edMean = std::string("35\0x", 4);
+  WindowRequest c;
+  c.settings.distribution = Distribution::kGauss;
+  c.meanText = std::string("35\0x", 4);
   std::string file = "earlier";
   auto state = std::make_unique<GeneratorState>();
-  const RunResult result = RunIntoMemory(c, *state, &file);
-  EXPECT_EQ(result.end, RunEnd::kFailed);
-  EXPECT_EQ(result.message, std::string("'35\0x' is not a valid floating point value", 42));
+  const StatusOr<WindowRun> result = RunIntoMemory(c, *state, &file);
+  EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
+  EXPECT_EQ(result.status().message(), std::string("'35\0x' is not a valid floating point value", 42));
   EXPECT_EQ(file, "earlier");
 }
 

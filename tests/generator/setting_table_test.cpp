@@ -1,6 +1,7 @@
 // The settings table against what reads it: every row's limits and wording are those that the
 // checks of the settings use, and a family parameter's row drives its range check.
 #include "settings/setting_table.h"
+#include "settings/setting_values.h"
 
 #include <gtest/gtest.h>
 
@@ -47,16 +48,6 @@ TEST(SettingTableTest, FamilyParametersInTheOrderOfTheirHeaderLine) {
   EXPECT_EQ(labels(Distribution::kClustered), "Clusters;Sigma;");
   EXPECT_EQ(labels(Distribution::kParcel), "Split;Dither;");
   EXPECT_EQ(labels(Distribution::kGauss), "");
-}
-
-// The run's family settings of settings, through the table's pairs of fields.
-FamilySettings FamiliesOf(const Settings& settings) {
-  FamilySettings families;
-  for (const SettingDescriptor& row : SettingTable()) {
-    if (row.familyReal != nullptr) families.*row.familyReal = settings.*row.real;
-    if (row.familyWhole != nullptr) families.*row.familyWhole = settings.*row.whole;
-  }
-  return families;
 }
 
 // A family parameter just inside and just outside its range, through the table's check and
