@@ -94,12 +94,9 @@ class Command {
       // The header's settings first; then every option given on top of them.
       std::string consumed;
       const std::unique_ptr<Input> input = io_.openInput(from);
-      const HeaderReading header = ReadDatasetHeader(*input, &consumed);
-      if (!header.status.ok()) {
-        if (header.inputFailed) return Failure(header.status.message());
-        return Failure(QuoteName(from) + ": cannot read the header: " + header.status.message());
-      }
-      parsed = ParseCommandLine(args_, &header.settings);
+      const StatusOr<DatasetHeader> header = ReadDatasetHeaderOf(*input, &consumed, from);
+      if (!header.ok()) return Failure(header.status().message());
+      parsed = ParseCommandLine(args_, &header->settings);
       if (!parsed.ok()) return Usage(parsed.status().message());
     }
     return Generate(*parsed);
@@ -118,12 +115,12 @@ class Command {
 
   int Verify(const std::string& name, bool quiet) {
     const std::unique_ptr<Input> input = io_.openInput(name);
-    const Verification verification = VerifyDataset(*input);
-    if (verification.inputFailed) return Failure(verification.message);
-    if (!quiet || verification.verdict != Verdict::kIdentical) {
-      io_.out += EscapeText(name) + ": " + verification.message + "\n";
+    const Status verdict = VerifyDataset(*input);
+    if (verdict.code() == StatusCode::kIoError) return Failure(verdict.message());
+    if (!quiet || !verdict.ok()) {
+      io_.out += EscapeText(name) + ": " + (verdict.ok() ? "identical" : verdict.message()) + "\n";
     }
-    return verification.verdict == Verdict::kIdentical ? kExitCompleted : kExitFailed;
+    return verdict.ok() ? kExitCompleted : kExitFailed;
   }
 
   // The progress line of a long run or picture, on standard error when it is a terminal.

@@ -15,27 +15,25 @@ namespace pelmora {
 Status ReadSettings(const std::string& path, Settings* settings) {
   const std::unique_ptr<Input> input = OpenDatasetInput(path);
   std::string consumed;
-  const HeaderReading header = ReadDatasetHeader(*input, &consumed);
-  if (!header.status.ok()) {
-    if (header.inputFailed) return header.status;
-    return Status::Unreadable(QuoteName(path) + ": cannot read the header: " + header.status.message());
-  }
+  const StatusOr<DatasetHeader> header = ReadDatasetHeaderOf(*input, &consumed, path);
+  if (!header.ok()) return header.status();
   // The header's values passed pelmora-gen's checks, one by one; here they are checked together.
-  if (Status valid = Validate(header.settings); !valid.ok()) {
+  if (Status valid = Validate(header->settings); !valid.ok()) {
     return Status::Unreadable(QuoteName(path) +
                               ": the header's settings cannot be used: " + valid.message());
   }
-  *settings = header.settings;
+  *settings = header->settings;
   return Status::Ok();
 }
 
 FileVerification VerifyFile(const std::string& path) {
   const std::unique_ptr<Input> input = OpenDatasetInput(path);
-  const Verification verification = VerifyDataset(*input);
+  const Status verdict = VerifyDataset(*input);
   FileVerification result;
-  result.identical = verification.verdict == Verdict::kIdentical;
-  result.message = verification.inputFailed ? verification.message
-                                            : EscapeText(path) + ": " + verification.message;
+  result.identical = verdict.ok();
+  result.message = verdict.code() == StatusCode::kIoError
+                       ? verdict.message()
+                       : EscapeText(path) + ": " + (verdict.ok() ? "identical" : verdict.message());
   return result;
 }
 

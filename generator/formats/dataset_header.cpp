@@ -484,26 +484,25 @@ void WriteDatasetHeader(DatasetWriter& out, const RunPlan& plan, std::string_vie
   out.LineEnd().Text(kStartOfDataset).LineEnd().LineEnd();
 }
 
-HeaderReading ReadDatasetHeader(std::string_view bytes) {
-  HeaderReading reading;
+StatusOr<DatasetHeader> ReadDatasetHeader(std::string_view bytes) {
   const std::vector<std::string_view> lines = SplitLines(bytes, kHeaderLines);
   if (lines.size() < kHeaderLines) {
     // Something that is not a dataset at all says so by its first line.
     if (!lines.empty() && lines[0] != kApplicationTitle) {
-      reading.status = Status::Unreadable("line 1: expected '" + std::string(kApplicationTitle) +
-                                     "' in " + QuoteExcerpt(lines[0]));
-      return reading;
+      return Status::Unreadable("line 1: expected '" + std::string(kApplicationTitle) + "' in " +
+                                QuoteExcerpt(lines[0]));
     }
-    reading.status = Status::Unreadable("the header ends after " + std::to_string(lines.size()) +
-                                   " of its " + std::to_string(kHeaderLines) + " lines");
-    return reading;
+    return Status::Unreadable("the header ends after " + std::to_string(lines.size()) +
+                              " of its " + std::to_string(kHeaderLines) + " lines");
   }
-  reading.status = ReadHeaderLines(lines, reading.settings, &reading.outputName);
-  return reading;
+  DatasetHeader header;
+  if (Status read = ReadHeaderLines(lines, header.settings, &header.outputName); !read.ok()) {
+    return read;
+  }
+  return header;
 }
 
-HeaderReading ReadDatasetHeader(Input& input, std::string* consumed) {
-  HeaderReading reading;
+StatusOr<DatasetHeader> ReadDatasetHeader(Input& input, std::string* consumed) {
   consumed->clear();
   size_t lines = 0;
   size_t lineStart = 0;
@@ -518,22 +517,26 @@ HeaderReading ReadDatasetHeader(Input& input, std::string* consumed) {
     }
     if (lines == kHeaderLines) break;
     if (consumed->size() - lineStart > kMaxLineBytes) {
-      reading.status = Status::Unreadable(
+      return Status::Unreadable(
           "line " + std::to_string(lines + 1) +
           " is longer than any line of a dataset file (more than " + std::to_string(kMaxLineBytes) +
           " bytes): " + QuoteExcerpt(std::string_view(*consumed).substr(lineStart)));
-      return reading;
     }
     size_t got = 0;
-    if (Status read = input.Read(buffer, sizeof buffer, &got); !read.ok()) {
-      reading.status = std::move(read);
-      reading.inputFailed = true;
-      return reading;
-    }
+    if (Status read = input.Read(buffer, sizeof buffer, &got); !read.ok()) return read;
     if (got == 0) break;
     consumed->append(buffer, got);
   }
   return ReadDatasetHeader(*consumed);
+}
+
+StatusOr<DatasetHeader> ReadDatasetHeaderOf(Input& input, std::string* consumed,
+                                            const std::string& name) {
+  WatchedInput watched(input);
+  StatusOr<DatasetHeader> header = ReadDatasetHeader(watched, consumed);
+  if (header.ok() || watched.failed()) return header;
+  return Status::Unreadable(QuoteName(name) + ": cannot read the header: " +
+                            header.status().message());
 }
 
 }  // namespace pelmora

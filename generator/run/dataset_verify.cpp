@@ -13,6 +13,13 @@ namespace pelmora {
 
 namespace {
 
+enum class Verdict {
+  kIdentical,   // the file is exactly what its header's settings make
+  kDiffers,     // some line differs from what they make
+  kTruncated,   // the file stops early: what is there matches, but the footer is missing
+  kUnreadable,  // the file cannot be read, its header cannot, or its settings make no dataset
+};
+
 // The output of the regenerating run: each byte the run writes is compared with the next byte of
 // the file. At the first difference the output fails, which stops the run; the verdict is kept.
 class ComparingOutput final : public Output {
@@ -63,13 +70,18 @@ class ComparingOutput final : public Output {
   void Discard() noexcept override {}
 
   bool settled() const { return verdict_.has_value(); }
-  Verification Result() {
+  Status Result() {
     if (pendingDiffers_) SettleDiffers();
-    Verification result;
-    result.verdict = *verdict_;
-    result.message = message_;
-    result.inputFailed = inputFailed_;
-    return result;
+    switch (*verdict_) {
+      case Verdict::kIdentical:
+        return Status::Ok();
+      case Verdict::kDiffers:
+      case Verdict::kTruncated:
+        return Status::Differs(message_);
+      case Verdict::kUnreadable:
+        break;
+    }
+    return inputFailed_ ? Status::IoError(message_) : Status::Unreadable(message_);
   }
 
  private:
@@ -177,16 +189,14 @@ class BorrowedOutput final : public Output {
 
 }  // namespace
 
-Verification VerifyDataset(Input& input) {
-  Verification result;
+Status VerifyDataset(Input& input) {
   std::string consumed;
-  const HeaderReading header = ReadDatasetHeader(input, &consumed);
-  if (!header.status.ok()) {
+  WatchedInput watched(input);
+  const StatusOr<DatasetHeader> header = ReadDatasetHeader(watched, &consumed);
+  if (!header.ok()) {
     // A file that cannot be read says so as it is; one that reads is named by its line.
-    result.inputFailed = header.inputFailed;
-    result.message = header.inputFailed ? header.status.message()
-                                        : "cannot read the header: " + header.status.message();
-    return result;
+    if (watched.failed()) return Status::IoError(header.status().message());
+    return Status::Unreadable("cannot read the header: " + header.status().message());
   }
 
   // The same run the header describes, compared as it goes, from a fresh state as at start.
@@ -196,16 +206,16 @@ Verification VerifyDataset(Input& input) {
     return std::make_unique<BorrowedOutput>(comparing);
   };
   RunRequest request;
-  request.outputName = header.outputName;
-  const StatusOr<StreamedRun> run = RunIntoOutput(header.settings, request, services);
+  request.outputName = header->outputName;
+  const StatusOr<StreamedRun> run = RunIntoOutput(header->settings, request, services);
   if (!comparing.settled()) {
-    result.message = "the settings of the header make no dataset: " + run.status().message();
-    return result;
+    return Status::Unreadable("the settings of the header make no dataset: " +
+                              run.status().message());
   }
   return comparing.Result();
 }
 
-Verification VerifyDataset(std::string_view bytes) {
+Status VerifyDataset(std::string_view bytes) {
   MemoryInput input(bytes);
   return VerifyDataset(input);
 }

@@ -82,11 +82,11 @@ TEST_P(DatasetHeaderWritableTest, EveryWritableSettingReadsBackToTheSameFile) {
   request.settings.high[0] = 37;
   const std::string original = DatasetOf(request);
 
-  const HeaderReading reading = ReadDatasetHeader(original);
-  ASSERT_TRUE(reading.status.ok()) << reading.status.message();
-  EXPECT_EQ(reading.outputName, c.name);
-  EXPECT_EQ(DatasetOf(RequestOf(reading.settings, reading.outputName)), original);
-  EXPECT_EQ(VerifyDataset(original).verdict, Verdict::kIdentical);
+  const StatusOr<DatasetHeader> reading = ReadDatasetHeader(original);
+  ASSERT_TRUE(reading.ok()) << reading.status().message();
+  EXPECT_EQ(reading->outputName, c.name);
+  EXPECT_EQ(DatasetOf(RequestOf(reading->settings, reading->outputName)), original);
+  EXPECT_TRUE(VerifyDataset(original).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, DatasetHeaderWritableTest, ::testing::ValuesIn(kWritableCases),
@@ -259,10 +259,10 @@ TEST_P(DatasetHeaderSettingTest, EverySettingWrittenReadsBackTheSame) {
         << written.bytes;
   }
 
-  const HeaderReading reading = ReadDatasetHeader(written.bytes);
-  ASSERT_TRUE(reading.status.ok()) << reading.status.message();
-  EXPECT_EQ(reading.outputName, run.outputName);
-  const WrittenHeader again = HeaderOf(HeaderRun{reading.settings, false, reading.outputName});
+  const StatusOr<DatasetHeader> reading = ReadDatasetHeader(written.bytes);
+  ASSERT_TRUE(reading.ok()) << reading.status().message();
+  EXPECT_EQ(reading->outputName, run.outputName);
+  const WrittenHeader again = HeaderOf(HeaderRun{reading->settings, false, reading->outputName});
   const BoxRecipe& want = written.plan.recipe;
   const BoxRecipe& got = again.plan.recipe;
   EXPECT_EQ(again.plan.seed, written.plan.seed);
@@ -285,6 +285,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, DatasetHeaderSettingTest, ::testing::ValuesIn
                          [](const ::testing::TestParamInfo<SettingCase>& info) {
                            return std::string(info.param.what);
                          });
+
+// A verification's verdict in the words pelmora-gen puts after the file's name.
+std::string VerdictText(const Status& verdict) {
+  return verdict.ok() ? "identical" : verdict.message();
+}
 
 // The window's start values with the constant seed 1.
 WindowRequest SeedOne() {
@@ -335,19 +340,18 @@ TEST_P(DatasetHeaderLineTest, LinesThatDoNotReadNameTheLine) {
   const std::string good = DatasetOf(SeedOne());
   std::string bad = good;
   bad.replace(bad.find(c.from), std::string(c.from).size(), c.to);
-  const HeaderReading reading = ReadDatasetHeader(bad);
-  EXPECT_FALSE(reading.status.ok()) << c.to;
-  EXPECT_FALSE(reading.inputFailed) << c.to;
-  EXPECT_EQ(reading.status.message(), c.error);
+  const StatusOr<DatasetHeader> reading = ReadDatasetHeader(bad);
+  EXPECT_FALSE(reading.ok()) << c.to;
+  EXPECT_EQ(reading.status().message(), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DatasetHeaderLineTest, ::testing::ValuesIn(kLinesThatDoNotRead),
                          EditName);
 
 TEST(DatasetHeaderTest, HeadersCutShortSayHowManyLinesTheyHave) {
-  EXPECT_EQ(ReadDatasetHeader("Pelmora 1.0\r\n\r\n").status.message(),
+  EXPECT_EQ(ReadDatasetHeader("Pelmora 1.0\r\n\r\n").status().message(),
             "the header ends after 2 of its 16 lines");
-  EXPECT_EQ(ReadDatasetHeader("").status.message(), "the header ends after 0 of its 16 lines");
+  EXPECT_EQ(ReadDatasetHeader("").status().message(), "the header ends after 0 of its 16 lines");
 }
 
 // Values that pelmora-gen's own options refuse are refused in a header too, naming the line.
@@ -383,11 +387,10 @@ TEST_P(DatasetHeaderRefusedTest, ValuesTheOptionsRefuse) {
   std::string bad = good;
   ASSERT_NE(bad.find(c.from), std::string::npos) << c.from;
   bad.replace(bad.find(c.from), std::string(c.from).size(), c.to);
-  const HeaderReading reading = ReadDatasetHeader(bad);
-  EXPECT_FALSE(reading.status.ok()) << c.to;
-  EXPECT_FALSE(reading.inputFailed) << c.to;
-  EXPECT_EQ(reading.status.message(), c.error);
-  EXPECT_EQ(VerifyDataset(bad).message, "cannot read the header: " + std::string(c.error));
+  const StatusOr<DatasetHeader> reading = ReadDatasetHeader(bad);
+  EXPECT_FALSE(reading.ok()) << c.to;
+  EXPECT_EQ(reading.status().message(), c.error);
+  EXPECT_EQ(VerifyDataset(bad).message(), "cannot read the header: " + std::string(c.error));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, DatasetHeaderRefusedTest,
@@ -463,23 +466,24 @@ TEST_P(DatasetHeaderInputTest, AnInputThatFailsIsToldApartFromAHeaderThatDoesNot
   const InputCase& c = GetParam();
   const std::string good = DatasetOf(SeedOne());
   const std::string bytes = c.bytes(good);
-  PiecewiseInput input(bytes, c.fails);
+  PiecewiseInput piecewise(bytes, c.fails);
+  WatchedInput input(piecewise);
   std::string consumed;
-  const HeaderReading reading = ReadDatasetHeader(input, &consumed);
-  EXPECT_EQ(reading.status.ok(), c.ok);
-  EXPECT_EQ(reading.inputFailed, c.inputFailed);
-  EXPECT_EQ(reading.status.message(), c.message);
+  const StatusOr<DatasetHeader> reading = ReadDatasetHeader(input, &consumed);
+  EXPECT_EQ(reading.ok(), c.ok);
+  EXPECT_EQ(input.failed() && !reading.ok(), c.inputFailed);
+  EXPECT_EQ(reading.status().message(), c.message);
   // What was taken from the input is handed on, from its first byte.
   EXPECT_TRUE(bytes.starts_with(consumed));
   if (c.ok) {
-    EXPECT_EQ(reading.settings.seed, 1);
+    EXPECT_EQ(reading->settings.seed, 1);
     EXPECT_GE(consumed.size(), good.find("1: 250"));
   } else {
     // Verification says the same, and names the header only where the header is at fault.
     PiecewiseInput again(bytes, c.fails);
-    const Verification verification = VerifyDataset(again);
-    EXPECT_EQ(verification.inputFailed, c.inputFailed);
-    EXPECT_EQ(verification.message,
+    const Status verdict = VerifyDataset(again);
+    EXPECT_EQ(verdict.code() == StatusCode::kIoError, c.inputFailed);
+    EXPECT_EQ(verdict.message(),
               c.inputFailed ? c.message : "cannot read the header: " + c.message);
   }
 }
@@ -530,7 +534,7 @@ class DatasetVerifyNoDatasetTest : public ::testing::TestWithParam<NoDatasetCase
 TEST_P(DatasetVerifyNoDatasetTest, FilesThatAreNoDatasetGetAClearMessage) {
   const NoDatasetCase& c = GetParam();
   const std::string good = DatasetOf(SeedOne());
-  EXPECT_EQ(VerifyDataset(c.bytes(good)).message, c.message);
+  EXPECT_EQ(VerdictText(VerifyDataset(c.bytes(good))), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DatasetVerifyNoDatasetTest, ::testing::ValuesIn(NoDatasetCases()),
@@ -541,21 +545,21 @@ INSTANTIATE_TEST_SUITE_P(Files, DatasetVerifyNoDatasetTest, ::testing::ValuesIn(
 struct ChangedCase {
   const char* what;
   BytesOf bytes;
-  Verdict verdict;
+  StatusCode verdict;  // kDiffers for a changed or a truncated file
   const char* message;
 };
 
 void PrintTo(const ChangedCase& c, std::ostream* os) { *os << c.what; }
 
 const ChangedCase kChangedCases[] = {
-    {"Good", [](const std::string& good) { return good; }, Verdict::kIdentical, "identical"},
+    {"Good", [](const std::string& good) { return good; }, StatusCode::kOk, "identical"},
     {"OneNumberChanged",
      [](const std::string& good) {
        std::string changed = good;
        changed.replace(changed.find("2: 245 613"), 10, "2: 245 614");
        return changed;
      },
-     Verdict::kDiffers,
+     StatusCode::kDiffers,
      "line 18 differs: expected '2: 245 613 30 265 633 50', found '2: 245 614 30 265 633 50'"},
     // The header now asks for variable sizes, whose first box is known.
     {"ASettingChanged",
@@ -565,23 +569,23 @@ const ChangedCase kChangedCases[] = {
                       "Variable size of boxes: Yes");
        return header;
      },
-     Verdict::kDiffers,
+     StatusCode::kDiffers,
      "line 17 differs: expected '1: 250 105 37 255 118 41', found '1: 250 105 30 270 125 50'"},
     {"CutAfterARecord", [](const std::string& good) { return good.substr(0, good.find("3: 657")); },
-     Verdict::kTruncated,
+     StatusCode::kDiffers,
      "truncated: the file stops in line 19 without \"End of dataset.\"; what is there matches "
      "its header"},
     {"CutMidLine",
      [](const std::string& good) { return good.substr(0, good.find("3: 657") + 4); },
-     Verdict::kTruncated,
+     StatusCode::kDiffers,
      "truncated: the file stops in line 19 without \"End of dataset.\"; what is there matches "
      "its header"},
     {"NoLastFullStop", [](const std::string& good) { return good.substr(0, good.size() - 1); },
-     Verdict::kTruncated,
+     StatusCode::kDiffers,
      "truncated: the file stops in line 218 without \"End of dataset.\"; what is there matches "
      "its header"},
     {"MoreAfterTheFooter", [](const std::string& good) { return good + "\r\n"; },
-     Verdict::kDiffers, "line 218 differs: the file goes on after \"End of dataset.\""},
+     StatusCode::kDiffers, "line 218 differs: the file goes on after \"End of dataset.\""},
     {"LfLineEnds",
      [](const std::string& good) {
        std::string lf;
@@ -589,11 +593,11 @@ const ChangedCase kChangedCases[] = {
          if (ch != '\r') lf += ch;
        return lf;
      },
-     Verdict::kDiffers, "line 1 ends in LF, expected CR LF"},
-    {"NotADataset", [](const std::string&) { return std::string("hello"); }, Verdict::kUnreadable,
+     StatusCode::kDiffers, "line 1 ends in LF, expected CR LF"},
+    {"NotADataset", [](const std::string&) { return std::string("hello"); }, StatusCode::kUnreadable,
      "cannot read the header: line 1: expected 'Pelmora 1.0' in 'hello'"},
     {"AHeaderCutShort", [](const std::string& good) { return good.substr(0, 40); },
-     Verdict::kUnreadable, "cannot read the header: the header ends after 4 of its 16 lines"},
+     StatusCode::kUnreadable, "cannot read the header: the header ends after 4 of its 16 lines"},
 };
 
 class DatasetVerifyChangedTest : public ::testing::TestWithParam<ChangedCase> {};
@@ -601,9 +605,9 @@ class DatasetVerifyChangedTest : public ::testing::TestWithParam<ChangedCase> {}
 TEST_P(DatasetVerifyChangedTest, ChangedTruncatedAndExtendedFiles) {
   const ChangedCase& c = GetParam();
   const std::string good = DatasetOf(SeedOne());
-  const Verification v = VerifyDataset(c.bytes(good));
-  EXPECT_EQ(v.verdict, c.verdict);
-  EXPECT_EQ(v.message, c.message);
+  const Status v = VerifyDataset(c.bytes(good));
+  EXPECT_EQ(v.code(), c.verdict);
+  EXPECT_EQ(VerdictText(v), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DatasetVerifyChangedTest, ::testing::ValuesIn(kChangedCases),
@@ -615,9 +619,9 @@ TEST(DatasetVerifyTest, HeaderWhoseSettingsMakeNoDatasetIsUnreadable) {
   const std::string good = DatasetOf(SeedOne());
   std::string refused = good;
   refused.replace(refused.find(": 20, 20, 20"), 12, ": 20, 20, 50");
-  const Verification v = VerifyDataset(refused);
-  EXPECT_EQ(v.verdict, Verdict::kUnreadable);
-  EXPECT_EQ(v.message,
+  const Status v = VerifyDataset(refused);
+  EXPECT_EQ(v.code(), StatusCode::kUnreadable);
+  EXPECT_EQ(v.message(),
             "the settings of the header make no dataset: High ranges for boxes out "
             "of world range!");
 }

@@ -39,4 +39,21 @@ class MemoryInput final : public Input {
   std::string_view rest_;
 };
 
+// Reads through another input and notes whether it failed, so that a reader can tell the
+// input's own failures (which name the file) from its complaints about what it read.
+class WatchedInput final : public Input {
+ public:
+  explicit WatchedInput(Input& inner) : inner_(inner) {}
+  Status Read(char* buffer, size_t size, size_t* got) override {
+    Status read = inner_.Read(buffer, size, got);
+    if (!read.ok()) failed_ = true;
+    return read;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  Input& inner_;
+  bool failed_ = false;
+};
+
 }  // namespace pelmora

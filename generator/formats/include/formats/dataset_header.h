@@ -25,23 +25,19 @@ namespace pelmora {
 // the box count 1..BoxCountLimit(count).
 void WriteDatasetHeader(DatasetWriter& out, const RunPlan& plan, std::string_view outputName);
 
-// What reading a header gives.
-struct HeaderReading {
-  // Done, or why not: "line N: ..." naming the line that does not read, "the header ends after
-  // N of its 16 lines", or, when inputFailed, the input's own failure, which names the file.
-  Status status;
-  bool inputFailed = false;
-  // When status is ok: the settings that reproduce the file, its seed among them. World sizes
-  // and high ranges of axes the dimension does not use keep the defaults of Settings; the Gauss
-  // mean and sigma are the doubles nearest their printed texts.
+// What a header records: the settings that reproduce the file, its seed among them, and the
+// name it was written as. World sizes and high ranges of axes the dimension does not use keep
+// the defaults of Settings; the Gauss mean and sigma are the doubles nearest their printed texts.
+struct DatasetHeader {
   Settings settings;
-  std::string outputName;  // as the header names it
+  std::string outputName;
 };
 
 // Reads the 16 header lines of a dataset file (CR LF or LF line ends). Every value a run can
 // write reads back to the setting that wrote it; a value pelmora-gen's options refuse is
-// refused, naming the line.
-HeaderReading ReadDatasetHeader(std::string_view bytes);
+// refused. A failure (kUnreadable) names the line that does not read ("line N: ..."), or says
+// "the header ends after N of its 16 lines".
+StatusOr<DatasetHeader> ReadDatasetHeader(std::string_view bytes);
 
 // No line of a dataset file is longer than this, line end included: the longest, the output
 // name's, holds a name of at most kMaxOutputName bytes.
@@ -50,8 +46,14 @@ inline constexpr size_t kMaxLineBytes = kMaxOutputName + 64;
 
 // Reads the header from input in bounded memory: at most its 16 lines of at most kMaxLineBytes
 // each. *consumed receives every byte taken from input (the header and perhaps the start of what
-// follows it), for a reader that goes on. A line longer than any a dataset has ends the reading
-// with a message; an input that fails ends it with its own, and inputFailed set.
-HeaderReading ReadDatasetHeader(Input& input, std::string* consumed);
+// follows it), for a reader that goes on. A line longer than any a dataset has fails the reading
+// as a line that does not read; an input that fails fails it with its own status (watch the
+// input, WatchedInput, to tell the two apart).
+StatusOr<DatasetHeader> ReadDatasetHeader(Input& input, std::string* consumed);
+
+// ReadDatasetHeader of the input of the file name, with messages that stand alone: the input's
+// own, or "'name': cannot read the header: line ...".
+StatusOr<DatasetHeader> ReadDatasetHeaderOf(Input& input, std::string* consumed,
+                                            const std::string& name);
 
 }  // namespace pelmora
