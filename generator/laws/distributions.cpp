@@ -1,5 +1,6 @@
 #include "laws/distributions.h"
 
+#include <cassert>
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -156,6 +157,7 @@ uint32_t SkewedLaw::Bucket(double target) const {
 }
 
 int32_t SkewedLaw::Rank(double target) const {
+  assert(target >= 0);  // and so not NaN
   auto from = acc_.begin();
   auto to = acc_.end();
   if (!guide_.empty()) {

@@ -1,5 +1,6 @@
 #include "laws/families.h"
 
+#include <cassert>
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -127,6 +128,7 @@ std::optional<double> ParseFamilyReal(std::string_view text) {
 }
 
 std::string FormatFamilyReal(double value) {
+  assert(std::isfinite(value) && value >= 0);
   // The longest shortest fixed form of a finite double: 309 digits before the point, or 323
   // zeros and 17 digits after it.
   char buffer[400];
@@ -142,6 +144,8 @@ PointFamily::PointFamily(int32_t kind, const FamilySettings& settings, int32_t d
       dimension_(dimension),
       bitThreshold_(settings.bitProbability * 0x1p31),
       bitScale_(std::ldexp(1.0, -settings.bitDigits)) {
+  assert(IsFamily(kind) && kind != kParcel);
+  assert(dimension >= (kind == kSierpinski ? 2 : 1) && dimension <= 3);
   if (kind_ == kClustered) {
     centres_.resize(static_cast<size_t>(settings_.clusters));
     for (auto& centre : centres_) {
@@ -151,6 +155,7 @@ PointFamily::PointFamily(int32_t kind, const FamilySettings& settings, int32_t d
 }
 
 void PointFamily::DrawAhead(RandomSource& random, PointDraws& draws) const {
+  assert(DrawsAhead());
   if (kind_ == kDiagonal) {
     draws.t = UnitDraw(random);
     const double c = UnitDraw(random);
@@ -241,6 +246,8 @@ ParcelBoxes::ParcelBoxes(const FamilySettings& settings, int32_t dimension, cons
       dither_(settings.parcelDither),
       dimension_(dimension),
       zeroSizeAllowed_(zeroSizeAllowed) {
+  assert(dimension >= 1 && dimension <= 3 && boxCount >= 1);
+  assert(zeroSizeAllowed || Fits(dimension, world, boxCount, zeroSizeAllowed));
   stack_.reserve(33);
   Part whole{{1, 1, 1}, {0, 0, 0}, boxCount};
   for (int32_t axis = 0; axis < dimension_; ++axis) whole.extent[axis] = world[axis] - 1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -32,7 +33,9 @@ enum class BoxFormat {
 class BoxFormatter {
  public:
   // REQUIRES: 1 <= dimension <= 3.
-  BoxFormatter(BoxFormat format, int32_t dimension) : format_(format), dimension_(dimension) {}
+  BoxFormatter(BoxFormat format, int32_t dimension) : format_(format), dimension_(dimension) {
+    assert(dimension >= 1 && dimension <= 3);
+  }
 
   // The most bytes Format writes for one box.
   size_t MaxBoxBytes() const;

@@ -36,6 +36,7 @@
 // A refused point is a refused attempt of the run: the next attempt draws a new point.
 #pragma once
 
+#include <cassert>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -101,6 +102,7 @@ std::string FamilyRefusal(int32_t kind, const FamilySettings& settings, int32_t 
 // 1 + floor(u x size), the product rounded to double; size for u >= 1. REQUIRES: u >= 0,
 // size >= 1.
 inline int32_t UnitToWorld(double u, int32_t size) {
+  assert(u >= 0 && size >= 1);
   if (u >= 1.0) return size;
   // The product lies in [0, size): truncation is its floor.
   return 1 + static_cast<int32_t>(u * static_cast<double>(size));

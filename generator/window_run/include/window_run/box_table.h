@@ -1,6 +1,7 @@
 // The boxes of the last run and what it left for the drawing and the next run.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -42,8 +43,14 @@ class BoxTable {
   BoxTable();
 
   // REQUIRES: 1 <= number <= kCapacity.
-  BoxRecord& operator[](int32_t number) { return entries_.get()[number]; }
-  const BoxRecord& operator[](int32_t number) const { return entries_.get()[number]; }
+  BoxRecord& operator[](int32_t number) {
+    assert(1 <= number && number <= kCapacity);
+    return entries_.get()[number];
+  }
+  const BoxRecord& operator[](int32_t number) const {
+    assert(1 <= number && number <= kCapacity);
+    return entries_.get()[number];
+  }
 
   // Copies entries first..last of other over the same entries of this table; nothing when
   // last < first. REQUIRES: 1 <= first, last <= kCapacity.
