@@ -27,17 +27,17 @@ constexpr int kHeight = 586;
 // dimension (0, 1, 2 for 1D, 2D, 3D).
 std::unique_ptr<GeneratorState> MakeRun(int32_t dimension) {
   auto s = std::make_unique<GeneratorState>();
-  GeneratorControls controls;
-  controls.rbSeedConstant = true;
-  controls.spSeed = 1;
-  controls.spBoxes.value = 100000;
-  controls.rgDimension = dimension;
+  WindowRequest request;
+  request.randomSeed = false;
+  request.settings.seed = 1;
+  request.settings.boxes = 100000;
+  request.settings.dimension = dimension + 1;
   std::string dataset;
   RunServices services;
   services.openDataset = [&dataset](const std::string&) {
     return std::make_unique<MemoryOutput>(&dataset);
   };
-  if (GenerateDataset(controls, *s, services).end != RunEnd::kCompleted) std::abort();
+  if (!GenerateDataset(request, *s, services).ok()) std::abort();
   return s;
 }
 

@@ -21,22 +21,22 @@ std::string BenchFile() {
 
 // 100000 boxes in 3D; args: distribution, exponent index, world size.
 void BM_GenerateDataset(benchmark::State& benchState) {
-  GeneratorControls controls;
-  controls.rbSeedConstant = true;
-  controls.spSeed = 1;
-  controls.spBoxes.value = 100000;
-  controls.rbDist = static_cast<int32_t>(benchState.range(0));
-  controls.rgExponent = static_cast<int32_t>(benchState.range(1));
+  WindowRequest request;
+  Settings& s = request.settings;
+  request.randomSeed = false;
+  s.seed = 1;
+  s.boxes = 100000;
+  s.distribution = static_cast<Distribution>(benchState.range(0));
+  s.exponent = static_cast<int32_t>(benchState.range(1)) + 1;
   const auto world = static_cast<int32_t>(benchState.range(2));
-  controls.spWorldX.value = controls.spWorldY.value = world;
-  controls.spWorldZ.value = world == 700 ? 50 : world;
-  controls.edfName = BenchFile();
+  s.world = {world, world, world == 700 ? 50 : world};
+  request.outputName = BenchFile();
   auto state = std::make_unique<GeneratorState>();
   for (auto _ : benchState) {
-    const RunResult result = GenerateDataset(controls, *state);
-    if (result.end != RunEnd::kCompleted) benchState.SkipWithError(result.message.c_str());
+    const StatusOr<WindowRun> result = GenerateDataset(request, *state);
+    if (!result.ok()) benchState.SkipWithError(result.status().message().c_str());
   }
-  std::remove(controls.edfName.c_str());
+  std::remove(request.outputName.c_str());
 }
 BENCHMARK(BM_GenerateDataset)
     ->ArgNames({"dist", "exp", "world"})
@@ -59,16 +59,15 @@ BENCHMARK(BM_SkewedLaw)->Args({1, 100000})->Args({2, 100000})->Unit(benchmark::k
 // The time split of a streamed run of 10^6 3D boxes in a world of 100000^3: drawing the numbers
 // alone (arg 1: 0 uniform, 1 Gauss, 2 skewed p = 1), formatting the records of those boxes, and
 // the whole run into an output that keeps nothing, on one thread and with the second.
-GeneratorControls StreamControls(int32_t law) {
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spSeed = 1;
-  c.spBoxes = {1000000, 1, BoxCountLimit(1000000)};
-  c.spWorldX.value = c.spWorldY.value = c.spWorldZ.value = 100000;
-  c.rbDist = law;
-  c.edMean = "50000";
-  c.edSigma = "10000";
-  return c;
+Settings StreamSettings(int32_t law) {
+  Settings s;
+  s.seed = 1;
+  s.boxes = 1000000;
+  s.world = {100000, 100000, 100000};
+  s.distribution = static_cast<Distribution>(law);
+  s.mean = 50000;
+  s.sigma = 10000;
+  return s;
 }
 
 class KeepNothing final : public BoxConsumer {
@@ -93,20 +92,20 @@ class DiscardOutput final : public Output {
 
 // Drawing alone; args: the law, and the threads the stream may use (2: the deviates of the
 // Gauss law shared with a second thread; wall time, since CPU time counts this thread only).
-// The boxes of controls drawn into a consumer that keeps nothing, with range(1) threads.
-void DrawAlone(benchmark::State& benchState, const GeneratorControls& controls) {
-  const PlanOutcome planned = PlanRun(controls, 0);
+// The boxes of settings drawn into a consumer that keeps nothing, with range(1) threads.
+void DrawAlone(benchmark::State& benchState, const Settings& settings) {
+  const RunPlan plan = PlanRun(settings, SeedChoice{});
   const auto workers = static_cast<int>(benchState.range(1));
   for (auto _ : benchState) {
     RandomSource random(1);
     KeepNothing nothing;
-    StreamBoxes(planned.plan->recipe, random, nothing, AttemptLimits(), workers);
+    StreamBoxes(plan.recipe, random, nothing, AttemptLimits(), workers);
   }
-  benchState.SetItemsProcessed(benchState.iterations() * controls.spBoxes.value);
+  benchState.SetItemsProcessed(benchState.iterations() * settings.boxes);
 }
 
 void BM_DrawBoxes(benchmark::State& benchState) {
-  DrawAlone(benchState, StreamControls(static_cast<int32_t>(benchState.range(0))));
+  DrawAlone(benchState, StreamSettings(static_cast<int32_t>(benchState.range(0))));
 }
 BENCHMARK(BM_DrawBoxes)
     ->ArgNames({"law", "threads"})
@@ -123,10 +122,9 @@ BENCHMARK(BM_DrawBoxes)
 // the threads.
 void BM_DrawKinds(benchmark::State& benchState) {
   const auto kind = static_cast<int32_t>(benchState.range(0));
-  GeneratorControls c = StreamControls(kind == 1 ? 1 : 0);
-  c.rgDimension = 1;
-  if (kind >= kDiagonal) c.family = kind;
-  DrawAlone(benchState, c);
+  Settings s = StreamSettings(kind);
+  s.dimension = 2;
+  DrawAlone(benchState, s);
 }
 BENCHMARK(BM_DrawKinds)
     ->ArgNames({"kind", "threads"})
@@ -152,13 +150,14 @@ void BM_FormatBoxes(benchmark::State& benchState) {
 BENCHMARK(BM_FormatBoxes)->DenseRange(0, 4);  // pelmora, csv, wkt, npy, geojson
 
 void BM_StreamRun(benchmark::State& benchState) {
-  const GeneratorControls controls = StreamControls(static_cast<int32_t>(benchState.range(0)));
+  const Settings settings = StreamSettings(static_cast<int32_t>(benchState.range(0)));
   RunServices services;
   services.openDataset = [](const std::string&) { return std::make_unique<DiscardOutput>(); };
+  RunRequest request;
+  request.workers = static_cast<int>(benchState.range(1));
   for (auto _ : benchState) {
-    const StreamRunResult run = RunIntoOutput(controls, BoxFormat::kPelmora, services, nullptr,
-                                              static_cast<int>(benchState.range(1)));
-    if (run.run.end != RunEnd::kCompleted) benchState.SkipWithError(run.run.message.c_str());
+    const StatusOr<StreamedRun> run = RunIntoOutput(settings, request, services);
+    if (!run.ok()) benchState.SkipWithError(run.status().message().c_str());
   }
   benchState.SetItemsProcessed(benchState.iterations() * 1000000);
 }

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, CoverMaskMarginTest,
 
 struct CoverCase {
   std::string name;
-  std::function<void(GeneratorControls&)> run;
+  std::function<void(Settings&)> run;
   std::function<void(DrawSettings&)> draw;
   int32_t seed = 1;
   int width = 603;
@@ -98,11 +98,11 @@ class LeaveOutCoveredTest : public ::testing::TestWithParam<CoverCase> {};
 
 TEST_P(LeaveOutCoveredTest, SamePictureAsDrawingEveryFace) {
   const CoverCase& c = GetParam();
-  GeneratorControls controls;
-  controls.spBoxes.value = 100000;
-  if (c.run) c.run(controls);
+  WindowRequest request;
+  request.settings.boxes = 100000;
+  if (c.run) c.run(request.settings);
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(controls, *state, c.seed);
+  CompleteRun(request, *state, c.seed);
   DrawSettings settings;
   if (c.draw) c.draw(settings);
   QImage every(c.width, c.height, QImage::Format_RGB32);
@@ -154,21 +154,21 @@ INSTANTIATE_TEST_SUITE_P(
                   [](DrawSettings& s) { Perspective(s, -40); }},
         CoverCase{"PerspectiveHugeDelta", nullptr,
                   [](DrawSettings& s) { Perspective(s, 2000000000); }},
-        CoverCase{"TwoDimensional", [](GeneratorControls& c) { c.rgDimension = 1; }, nullptr},
-        CoverCase{"OneDimensional", [](GeneratorControls& c) { c.rgDimension = 0; },
+        CoverCase{"TwoDimensional", [](Settings& s) { s.dimension = 2; }, nullptr},
+        CoverCase{"OneDimensional", [](Settings& s) { s.dimension = 1; },
                   [](DrawSettings& s) { s.rgBoxColour = 1; }},
         CoverCase{"LargeVariableGaussBoxes",
-                  [](GeneratorControls& c) {
-                    c.cbBoxSize = true;
-                    c.rbDist = 1;
-                    c.spBoxes.value = 3000;
-                    c.spHighX = 300;
-                    c.spHighY = 200;
-                    c.spHighZ = 45;
+                  [](Settings& s) {
+                    s.variable = true;
+                    s.distribution = Distribution::kGauss;
+                    s.boxes = 3000;
+                    s.high[0] = 300;
+                    s.high[1] = 200;
+                    s.high[2] = 45;
                   },
                   [](DrawSettings& s) { s.rgBoxColour = 1; }, 9, 1000, 700},
-        CoverCase{"SkewedSmallPaintBox", [](GeneratorControls& c) { c.rbDist = 2; }, nullptr, 3, 57,
-                  31},
+        CoverCase{"SkewedSmallPaintBox",
+                  [](Settings& s) { s.distribution = Distribution::kSkewed; }, nullptr, 3, 57, 31},
         // Outlined boxes draw each edge once.
         CoverCase{"OutlinedOblique", nullptr, [](DrawSettings& s) { s.cbColouredBoxes = false; }},
         CoverCase{"OutlinedPerspective50Seed5", nullptr,
@@ -183,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(
                     s.cbColouredBoxes = false;
                     s.rgBoxColour = 1;
                   }},
-        CoverCase{"OutlinedOneDimensional", [](GeneratorControls& c) { c.rgDimension = 0; },
+        CoverCase{"OutlinedOneDimensional", [](Settings& s) { s.dimension = 1; },
                   [](DrawSettings& s) { s.cbColouredBoxes = false; }},
         CoverCase{"OutlinedTwoDimensionalFewBoxesSmallPaintBox",
-                  [](GeneratorControls& c) {
-                    c.rgDimension = 1;
-                    c.spBoxes.value = 40;
+                  [](Settings& s) {
+                    s.dimension = 2;
+                    s.boxes = 40;
                   },
                   [](DrawSettings& s) { s.cbColouredBoxes = false; }, 2, 57, 31},
         CoverCase{"OutlinedVariableBoxesSolidGrid",
-                  [](GeneratorControls& c) {
-                    c.cbBoxSize = true;
-                    c.spBoxes.value = 300;
-                    c.spHighX = 300;
-                    c.spHighY = 200;
-                    c.spHighZ = 45;
+                  [](Settings& s) {
+                    s.variable = true;
+                    s.boxes = 300;
+                    s.high[0] = 300;
+                    s.high[1] = 200;
+                    s.high[2] = 45;
                   },
                   [](DrawSettings& s) {
                     s.cbColouredBoxes = false;

@@ -128,9 +128,9 @@ class RecordingPngPicture final : public PngPicture {
 class PictureWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GeneratorControls controls;
-    controls.spBoxes.value = 40;
-    CompleteRun(controls, *state_, 5);
+    WindowRequest request;
+    request.settings.boxes = 40;
+    CompleteRun(request, *state_, 5);
     scene_.width = 320;
     scene_.height = 240;
     scene_.settings.rgBoxColour = 1;

@@ -33,11 +33,12 @@ class PictureTest : public ::testing::Test {
   }
   std::string Errors() const { return ReadFile(folder_.File("stderr.log")); }
 
-  // The scene of the run with these controls, drawn on a RasterCanvas right after the run.
-  static QImage RasterPicture(const GeneratorControls& controls, const DrawSettings& settings,
-                              int width, int height) {
+  // The scene of the run of these settings with their seed, drawn on a RasterCanvas right after
+  // the run.
+  static QImage RasterPicture(const Settings& run, const DrawSettings& settings, int width,
+                              int height) {
     auto state = std::make_unique<GeneratorState>();
-    CompleteRun(controls, *state, controls.spSeed);
+    CompleteRun(WindowRequest{.settings = run}, *state, run.seed);
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     RasterCanvas canvas(image, PaintBoxFont());
@@ -55,10 +56,10 @@ TEST_F(PictureTest, PngOfASeedIsTheRasterDrawingOfItsRun) {
   ASSERT_FALSE(png.isNull());
   EXPECT_EQ(png.size(), QSize(603, 586));
 
-  GeneratorControls controls;
-  controls.spSeed = 1;
+  Settings run;
+  run.seed = 1;
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32),
-            RasterPicture(controls, DrawSettings(), 603, 586));
+            RasterPicture(run, DrawSettings(), 603, 586));
 }
 
 TEST_F(PictureTest, PngWithDrawOptionsAndRandomColours) {
@@ -69,16 +70,16 @@ TEST_F(PictureTest, PngWithDrawOptionsAndRandomColours) {
   const QImage png(QString::fromStdString(folder_.File("y.png")));
   ASSERT_FALSE(png.isNull());
 
-  GeneratorControls controls;
-  controls.spSeed = 3;
-  controls.rgDimension = 0;
+  Settings run;
+  run.seed = 3;
+  run.dimension = 1;
   DrawSettings settings;
   settings.rgBoxColour = 1;
   settings.spPercent = 50;
   settings.rgGridStyle = 0;
   settings.spGridLines = 7;
   EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32),
-            RasterPicture(controls, settings, 1200, 900));
+            RasterPicture(run, settings, 1200, 900));
 }
 
 TEST_F(PictureTest, PngNeedsNoDisplay) {
@@ -92,7 +93,7 @@ TEST_F(PictureTest, PngNeedsNoDisplay) {
 TEST_F(PictureTest, SvgOfASeedIsTheSvgDrawingOfItsRun) {
   ASSERT_EQ(Run("--seed 1 --picture x.svg --outline --perspective 30"), 0) << Errors();
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(GeneratorControls(), *state, 1);
+  CompleteRun(WindowRequest(), *state, 1);
   DrawSettings settings;
   settings.cbColouredBoxes = false;
   settings.cbShow3D = true;
@@ -110,7 +111,8 @@ TEST_F(PictureTest, UnwritablePictureIsAnError) {
         folder_.File("no such folder/picture") + (format == PictureFormat::kSvg ? ".svg" : ".png");
     std::string error;
     EXPECT_FALSE(WritePicture(
-        options, CompletedRun{*PlanRun(GeneratorControls(), 0).plan, RandomSource()}, &error));
+        options, CompletedRun{PlanRun(Settings(), SeedChoice{.random = true}), RandomSource()},
+        &error));
     EXPECT_EQ(error.rfind("Cannot create the picture '" + options.file + "': ", 0), 0u) << error;
   }
   ASSERT_EQ(Run("--seed 1 --picture missing/x.png"), 1);
@@ -152,7 +154,7 @@ TEST_F(PictureTest, PicturesOfMoreBoxesThanTheTableContinueTheStream) {
 // A picture case: the run's settings, the draw settings, the paint box.
 struct StreamedCase {
   std::string name;
-  std::function<void(GeneratorControls&)> run;
+  std::function<void(Settings&)> run;
   std::function<void(DrawSettings&)> draw;
   int32_t width = 603;
   int32_t height = 586;
@@ -164,20 +166,18 @@ class StreamedPictureTest : public ::testing::TestWithParam<StreamedCase> {};
 // window's box table right after the same run, as PNG (through the PNG module) and as SVG.
 TEST_P(StreamedPictureTest, EqualsThePictureOfTheBoxTable) {
   const StreamedCase& c = GetParam();
-  GeneratorControls controls;
-  if (c.run) c.run(controls);
-  controls.rbSeedConstant = true;
-  controls.spSeed = 7;
+  WindowRequest request;
+  if (c.run) c.run(request.settings);
+  request.randomSeed = false;
+  request.settings.seed = 7;
   PictureOptions options;
   options.width = c.width;
   options.height = c.height;
   if (c.draw) c.draw(options.draw);
 
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(controls, *state, controls.spSeed);
-  const PlanOutcome planned = PlanRun(controls, 0);
-  ASSERT_TRUE(planned.plan);
-  const CompletedRun run{*planned.plan, state->randomSource};
+  CompleteRun(request, *state, request.settings.seed);
+  const CompletedRun run{PlanRun(request.settings, SeedChoice{}), state->randomSource};
 
   std::string expectedPng;
   {
@@ -214,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StreamedCase{"StartSettings", nullptr, nullptr},
         StreamedCase{"FullTableFilled",
-                     [](GeneratorControls& c) { c.spBoxes.value = BoxTable::kCapacity; }, nullptr},
+                     [](Settings& s) { s.boxes = BoxTable::kCapacity; }, nullptr},
         StreamedCase{"FullTableRandomColoursOutlinedPerspective",
-                     [](GeneratorControls& c) {
-                       c.spBoxes.value = BoxTable::kCapacity;
-                       c.rbDist = 1;
+                     [](Settings& s) {
+                       s.boxes = BoxTable::kCapacity;
+                       s.distribution = Distribution::kGauss;
                      },
                      [](DrawSettings& s) {
                        s.rgBoxColour = 1;
@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
                        s.spDelta = 40;
                      }},
         StreamedCase{"OneDimensionalRowsAndColoursThirdOfTheBoxes",
-                     [](GeneratorControls& c) {
-                       c.rgDimension = 0;
-                       c.spBoxes.value = 5000;
+                     [](Settings& s) {
+                       s.dimension = 1;
+                       s.boxes = 5000;
                      },
                      [](DrawSettings& s) {
                        s.rgBoxColour = 1;
@@ -238,11 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      1000, 700},
         StreamedCase{"TwoDimensionalSkewedVariableNoGrid",
-                     [](GeneratorControls& c) {
-                       c.rgDimension = 1;
-                       c.rbDist = 2;
-                       c.cbBoxSize = true;
-                       c.spBoxes.value = 20000;
+                     [](Settings& s) {
+                       s.dimension = 2;
+                       s.distribution = Distribution::kSkewed;
+                       s.variable = true;
+                       s.boxes = 20000;
                      },
                      [](DrawSettings& s) {
                        s.cbShowGrid = false;
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      57, 31},
         StreamedCase{"TwoDimensionalUnderPerspectiveDrawsOnlyTheGrid",
-                     [](GeneratorControls& c) { c.rgDimension = 1; },
+                     [](Settings& s) { s.dimension = 2; },
                      [](DrawSettings& s) {
                        s.cbShow3D = true;
                        s.rgBoxColour = 1;

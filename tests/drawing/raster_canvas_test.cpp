@@ -399,7 +399,7 @@ TEST(RasterCanvasTest, LinesReachingOutsideGiveThePaintersPixels) {
 
 struct SceneCase {
   std::string name;
-  std::function<void(GeneratorControls&)> run;
+  std::function<void(Settings&)> run;
   std::function<void(DrawSettings&)> draw;
   int width = 603;
   int height = 586;
@@ -410,10 +410,10 @@ class RasterSceneTest : public ::testing::TestWithParam<SceneCase> {};
 // "The picture unchanged": real scenes through RasterCanvas are PainterCanvas's pixel for pixel.
 TEST_P(RasterSceneTest, SamePixelsAsPlainQPainter) {
   const SceneCase& c = GetParam();
-  GeneratorControls controls;
-  if (c.run) c.run(controls);
+  WindowRequest request;
+  if (c.run) c.run(request.settings);
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(controls, *state);
+  CompleteRun(request, *state);
   DrawSettings settings;
   if (c.draw) c.draw(settings);
   ExpectSamePixels(
@@ -442,8 +442,8 @@ INSTANTIATE_TEST_SUITE_P(
                     s.spPercent = 50;
                     s.spGridLines = 37;
                   }},
-        SceneCase{"TwoDimensional", [](GeneratorControls& c) { c.rgDimension = 1; }, nullptr},
-        SceneCase{"OneDimensionalOutlined", [](GeneratorControls& c) { c.rgDimension = 0; },
+        SceneCase{"TwoDimensional", [](Settings& s) { s.dimension = 2; }, nullptr},
+        SceneCase{"OneDimensionalOutlined", [](Settings& s) { s.dimension = 1; },
                   [](DrawSettings& s) {
                     s.cbColouredBoxes = false;
                     s.rgGridStyle = 2;
@@ -461,21 +461,21 @@ INSTANTIATE_TEST_SUITE_P(
                     s.cbColouredBoxes = false;
                   }},
         SceneCase{"VariableSizesGaussLarge",
-                  [](GeneratorControls& c) {
-                    c.cbBoxSize = true;
-                    c.cbVarBoxSize = false;
-                    c.rbDist = 1;
-                    c.spBoxes.value = 5000;
-                    c.spHighX = 200;
-                    c.spHighY = 150;
-                    c.spHighZ = 40;
+                  [](Settings& s) {
+                    s.variable = true;
+                    s.allowZeroSize = true;
+                    s.distribution = Distribution::kGauss;
+                    s.boxes = 5000;
+                    s.high[0] = 200;
+                    s.high[1] = 150;
+                    s.high[2] = 40;
                   },
                   [](DrawSettings& s) { s.rgBoxColour = 1; }, 1200, 900},
-        SceneCase{"HundredThousandBoxes", [](GeneratorControls& c) { c.spBoxes.value = 100000; },
+        SceneCase{"HundredThousandBoxes", [](Settings& s) { s.boxes = 100000; },
                   nullptr},
         // Most outlines of this scene reach far outside the image.
         SceneCase{"HundredThousandBoxesPerspectiveOutlined",
-                  [](GeneratorControls& c) { c.spBoxes.value = 100000; },
+                  [](Settings& s) { s.boxes = 100000; },
                   [](DrawSettings& s) {
                     s.cbShow3D = true;
                     s.spDelta = 50;
@@ -489,7 +489,7 @@ INSTANTIATE_TEST_SUITE_P(
 // canvases agree.
 TEST(RasterCanvasTest, OutOfRangeSettingsDrawWithoutFailing) {
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(GeneratorControls(), *state);
+  CompleteRun(WindowRequest(), *state);
   struct Case {
     const char* name;
     std::function<void(DrawSettings&)> draw;
@@ -530,7 +530,7 @@ TEST(RasterCanvasTest, OutOfRangeSettingsDrawWithoutFailing) {
 
 TEST(RasterCanvasTest, SceneUsesOnlyItsColoursWithoutAntialiasing) {
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(GeneratorControls(), *state);
+  CompleteRun(WindowRequest(), *state);
   QImage image = WhiteImage(603, 586);
   {
     RasterCanvas canvas(image, PaintBoxFont());

@@ -57,17 +57,18 @@ class CountingCanvas final : public Canvas {
 // One completed run of 100000 boxes, default settings otherwise.
 std::unique_ptr<GeneratorState> LargestRun(int32_t dimension) {
   auto state = std::make_unique<GeneratorState>();
-  GeneratorControls c;
-  c.rbSeedConstant = true;
-  c.spBoxes.value = 100000;
-  c.rgDimension = dimension;
-  c.cbBoxSize = true;
+  WindowRequest request;
+  request.randomSeed = false;
+  request.settings.boxes = 100000;
+  request.settings.dimension = dimension;
+  request.settings.variable = true;
   std::string file;
   RunServices services;
   services.openDataset = [&file](const std::string&) {
     return std::make_unique<MemoryOutput>(&file);
   };
-  EXPECT_EQ(GenerateDataset(c, *state, services).end, RunEnd::kCompleted);
+  const StatusOr<WindowRun> run = GenerateDataset(request, *state, services);
+  EXPECT_TRUE(run.ok()) << run.status().message();
   return state;
 }
 
@@ -98,7 +99,7 @@ const TypedDrawSettings kTypedDrawSettings[] = {
 class SceneLimitsSettingsTest : public ::testing::TestWithParam<TypedDrawSettings> {};
 
 TEST_P(SceneLimitsSettingsTest, GridCountAndPercentTypedFarOutOfRange) {
-  const std::unique_ptr<GeneratorState> state = LargestRun(2);
+  const std::unique_ptr<GeneratorState> state = LargestRun(3);
   const TypedDrawSettings& k = GetParam();
   DrawSettings settings;
   settings.spGridLines = k.gridLines;
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, SceneLimitsSettingsTest, ::testing::ValuesIn(
                            return std::string(info.param.what);
                          });
 
-// The parameters are the dimension chooser's index (0 for 1D) and the delta.
+// The parameters are the dimension (1 to 3) and the delta.
 class SceneLimitsPerspectiveTest
     : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
 
@@ -142,10 +143,10 @@ TEST_P(SceneLimitsPerspectiveTest, PerspectiveWithTheLargestAndANegativeDelta) {
   CountingCanvas canvas;
   RandomSource random = state->randomSource;
   DrawScene(canvas, 603, 586, settings, state->boxTable, state->sceneSettings, random);
-  const std::string what = std::to_string(dimension + 1) + "D, delta " + std::to_string(delta);
+  const std::string what = std::to_string(dimension) + "D, delta " + std::to_string(delta);
   // A 2D box lies at z = 0, where perspective has no image; a 1D box takes its row instead.
-  EXPECT_EQ(canvas.faces, dimension == 1 ? 0 : 600000) << what;
-  if (dimension == 2 && delta < 0) {
+  EXPECT_EQ(canvas.faces, dimension == 2 ? 0 : 600000) << what;
+  if (dimension == 3 && delta < 0) {
     // A negative delta mirrors every box through the origin, off the paint box.
     EXPECT_LE(canvas.largestX, 0) << what;
     EXPECT_LE(canvas.largestY, 0) << what;
@@ -154,10 +155,10 @@ TEST_P(SceneLimitsPerspectiveTest, PerspectiveWithTheLargestAndANegativeDelta) {
 
 INSTANTIATE_TEST_SUITE_P(
     Deltas, SceneLimitsPerspectiveTest,
-    ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(2147483647, -5)),
+    ::testing::Combine(::testing::Values(1, 2, 3), ::testing::Values(2147483647, -5)),
     [](const ::testing::TestParamInfo<SceneLimitsPerspectiveTest::ParamType>& info) {
       std::string name = std::get<1>(info.param) < 0 ? "NegativeDelta" : "LargestDelta";
-      name += std::to_string(std::get<0>(info.param) + 1);
+      name += std::to_string(std::get<0>(info.param));
       name += "D";
       return name;
     });

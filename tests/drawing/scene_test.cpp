@@ -337,14 +337,14 @@ TEST_F(DrawSceneTest, BoxCountBeyondTheTableIsTheTable) {
 
 // The redraw right after a run follows from the seed: random colours and 1D rows included.
 TEST(DrawSceneAfterRunTest, SameSeedSamePictureAndRepaintsMoveTheRandomSourceOn) {
-  GeneratorControls controls;
-  controls.rgDimension = 0;  // 1D: every redraw draws the rows anew
+  WindowRequest request;
+  request.settings.dimension = 1;  // 1D: every redraw draws the rows anew
   DrawSettings settings;
   settings.rgBoxColour = 1;
 
   auto redrawAfterRun = [&](RecordingCanvas& first, RecordingCanvas& second) {
     auto state = std::make_unique<GeneratorState>();
-    CompleteRun(controls, *state);
+    CompleteRun(request, *state);
     DrawScene(first, 603, 586, settings, state->boxTable, state->sceneSettings,
               state->randomSource);
     DrawScene(second, 603, 586, settings, state->boxTable, state->sceneSettings,

@@ -268,7 +268,7 @@ class SvgSceneTest : public ::testing::TestWithParam<bool> {};
 TEST_P(SvgSceneTest, SceneReadsBackAsItsCanvasCalls) {
   const bool filled = GetParam();
   auto state = std::make_unique<GeneratorState>();
-  CompleteRun(GeneratorControls(), *state);
+  CompleteRun(WindowRequest(), *state);
   DrawSettings settings;
   settings.spPercent = 50;
   settings.rgGridStyle = 2;

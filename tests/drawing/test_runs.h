@@ -12,16 +12,16 @@
 namespace pelmora {
 
 // Performs a run with a constant seed and fails the test unless it completes.
-inline void CompleteRun(GeneratorControls controls, GeneratorState& state, int32_t seed = 1) {
-  controls.rbSeedConstant = true;
-  controls.spSeed = seed;
+inline void CompleteRun(WindowRequest request, GeneratorState& state, int32_t seed = 1) {
+  request.randomSeed = false;
+  request.settings.seed = seed;
   std::string dataset;
   RunServices services;
   services.openDataset = [&dataset](const std::string&) {
     return std::make_unique<MemoryOutput>(&dataset);
   };
-  const RunResult result = GenerateDataset(controls, state, services);
-  ASSERT_EQ(result.end, RunEnd::kCompleted) << result.message;
+  const StatusOr<WindowRun> result = GenerateDataset(request, state, services);
+  ASSERT_TRUE(result.ok()) << result.status().message();
 }
 
 }  // namespace pelmora

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "settings/setting_checks.h"
-#include "numbers/str_to_float.h"
+#include "settings/run_plan.h"
 
 namespace pelmora {
 namespace {
@@ -26,33 +25,23 @@ bool Within(int32_t value, int32_t min, int32_t max) {
   return value >= min && value <= max;
 }
 
-// A Gauss text as the options accept it: a number, finite as a single.
-bool IsGaussText(const std::string& text) {
-  const auto value = TryStrToFloat(text, ".");
-  return value && std::isfinite(static_cast<float>(*value));
+// A mean or sigma as the options accept it: a number, finite as the single a run draws with.
+bool IsGaussValue(double value) {
+  return std::isfinite(GaussParameter(value));
 }
 
 void CheckOptions(const CliOptions& o) {
-  const GeneratorControls& c = o.controls;
-  const GeneratorControls window;
-  Check(Within(c.rgDimension, 0, 2), "dimension out of range");
-  for (const SpinEditValue* v : {&c.spWorldX, &c.spWorldY, &c.spWorldZ}) {
-    Check(Within(v->value, 1, 100000), "world size out of range");
-    Check(v->minValue == 1 && v->maxValue == 100000, "a field's limits changed");
-  }
-  // pelmora-gen takes any positive box count; the header shows the window's range up to 100000.
-  Check(Within(c.spBoxes.value, 1, 2147483647), "box count out of range");
-  Check(c.spBoxes.minValue == 1 && c.spBoxes.maxValue == BoxCountLimit(c.spBoxes.value),
-        "the box count's limits");
-  for (const int32_t high : {c.spHighX, c.spHighY, c.spHighZ}) {
-    Check(Within(high, 1, 100000), "high range out of range");
-  }
-  Check(Within(c.rbDist, 0, 2), "distribution out of range");
-  Check(Within(c.rgExponent, 0, 1), "exponent out of range");
-  Check(IsGaussText(c.edMean) && IsGaussText(c.edSigma), "mean or sigma not a number");
-  Check(c.decimalSeparator == window.decimalSeparator, "decimal separator changed");
-  Check(!c.rbSeedConstant || Within(c.spSeed, 1, 65535), "seed out of range");
-  Check(!c.edfName.empty(), "empty output name");
+  const Settings& s = o.settings;
+  Check(Within(s.dimension, 1, 3), "dimension out of range");
+  for (const int32_t world : s.world) Check(Within(world, 1, 100000), "world size out of range");
+  // pelmora-gen takes any positive box count.
+  Check(Within(s.boxes, 1, 2147483647), "box count out of range");
+  for (const int32_t high : s.high) Check(Within(high, 1, 100000), "high range out of range");
+  Check(DistributionName(s.distribution) != nullptr, "distribution out of range");
+  Check(Within(s.exponent, 1, 2), "exponent out of range");
+  Check(IsGaussValue(s.mean) && IsGaussValue(s.sigma), "mean or sigma not a number");
+  Check(o.randomSeed || Within(s.seed, 1, 65535), "seed out of range");
+  Check(!o.output.empty(), "empty output name");
   if (o.verifyFile) Check(!o.verifyFile->empty(), "empty --verify name");
   if (o.fromFile) Check(!o.fromFile->empty(), "empty --from name");
   if (o.picture) {
@@ -84,12 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (size == 0) args.clear();
 
-  const pelmora::ParseOutcome outcome = pelmora::ParseCommandLine(args);
-  if (outcome.options) {
-    pelmora::Check(outcome.error.empty(), "accepted with an error text");
-    pelmora::CheckOptions(*outcome.options);
+  const pelmora::StatusOr<pelmora::CliOptions> options = pelmora::ParseCommandLine(args);
+  if (options.ok()) {
+    pelmora::CheckOptions(*options);
   } else {
-    pelmora::Check(!outcome.error.empty(), "refused without a message");
+    pelmora::Check(!options.status().message().empty(), "refused without a message");
   }
   return 0;
 }

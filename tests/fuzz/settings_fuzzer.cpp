@@ -22,6 +22,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -149,91 +150,84 @@ std::string GaussText(FuzzedDataProvider& in, const std::string& separator) {
   }
 }
 
-GeneratorControls Controls(FuzzedDataProvider& in) {
-  GeneratorControls c;
-  // The limits: the window's, or anything, since the header prints them as the fields hold them.
-  if (in.ConsumeIntegralInRange<int>(0, 7) == 0) {
-    for (SpinEditValue* v : {&c.spWorldX, &c.spWorldY, &c.spWorldZ, &c.spBoxes}) {
-      v->minValue = in.ConsumeIntegral<int32_t>();
-      v->maxValue = in.ConsumeIntegral<int32_t>();
-    }
-  }
-  c.rgDimension = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? FieldValue(in, 0, 2)
-                                                             : in.ConsumeIntegralInRange(0, 2);
-  SpinEditValue* world[3] = {&c.spWorldX, &c.spWorldY, &c.spWorldZ};
-  int32_t* high[3] = {&c.spHighX, &c.spHighY, &c.spHighZ};
+// The window's fields as the run reads them: a dimension or distribution of no item (a radio
+// group with none chosen), values beyond the fields' limits as typed text gives them.
+WindowRequest Request(FuzzedDataProvider& in) {
+  WindowRequest r;
+  Settings& s = r.settings;
+  s.dimension = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? FieldValue(in, 1, 3)
+                                                           : in.ConsumeIntegralInRange(1, 3);
   for (int axis = 0; axis < 3; ++axis) {
-    world[axis]->value = FieldValue(in, 1, 100000);
-    if (in.ConsumeBool() && world[axis]->value > 1) {
+    s.world[axis] = FieldValue(in, 1, 100000);
+    if (in.ConsumeBool() && s.world[axis] > 1) {
       // A high range that passes the range check: below the world size.
-      *high[axis] = in.ConsumeIntegralInRange<int32_t>(1, world[axis]->value - 1);
+      s.high[axis] = in.ConsumeIntegralInRange<int32_t>(1, s.world[axis] - 1);
     } else {
-      *high[axis] = FieldValue(in, 1, 100000);
+      s.high[axis] = FieldValue(in, 1, 100000);
     }
   }
   switch (in.ConsumeIntegralInRange<int>(0, 9)) {
     case 0: {
       const int32_t refused[] = {BoxTable::kCapacity + 1, std::numeric_limits<int32_t>::max(),
                                  std::numeric_limits<int32_t>::min(), -1};
-      c.spBoxes.value = refused[in.ConsumeIntegralInRange<size_t>(0, std::size(refused) - 1)];
+      s.boxes = refused[in.ConsumeIntegralInRange<size_t>(0, std::size(refused) - 1)];
       break;
     }
     default:
-      c.spBoxes.value = in.ConsumeIntegralInRange<int32_t>(0, kMostBoxes);
+      s.boxes = in.ConsumeIntegralInRange<int32_t>(0, kMostBoxes);
   }
-  c.cbBoxSize = in.ConsumeBool();
-  c.cbVarBoxSize = in.ConsumeBool();
-  c.rbDist = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? FieldValue(in, 0, 2)
-                                                        : in.ConsumeIntegralInRange(0, 2);
-  c.rgExponent = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? FieldValue(in, 0, 1)
-                                                            : in.ConsumeIntegralInRange(0, 1);
+  s.variable = in.ConsumeBool();
+  s.allowZeroSize = !in.ConsumeBool();
+  s.distribution = static_cast<Distribution>(in.ConsumeIntegralInRange<int>(0, 15) == 0
+                                                 ? FieldValue(in, 0, 2)
+                                                 : in.ConsumeIntegralInRange(0, 2));
+  s.exponent = in.ConsumeIntegralInRange<int>(0, 15) == 0 ? FieldValue(in, 1, 2)
+                                                          : in.ConsumeIntegralInRange(1, 2);
   switch (in.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:
-      c.decimalSeparator = ".";
+      r.decimalSeparator = ".";
       break;
     case 1:
-      c.decimalSeparator = ",";
+      r.decimalSeparator = ",";
       break;
     case 2:
-      c.decimalSeparator = "\xD9\xAB";
+      r.decimalSeparator = "\xD9\xAB";
       break;
     default:
-      c.decimalSeparator = in.ConsumeRandomLengthString(3);
+      r.decimalSeparator = in.ConsumeRandomLengthString(3);
   }
-  c.edMean = GaussText(in, c.decimalSeparator);
-  c.edSigma = GaussText(in, c.decimalSeparator);
-  c.rbSeedConstant = in.ConsumeBool();
-  c.spSeed = FieldValue(in, 1, 65535);
-  c.edfName = in.ConsumeBool() ? std::string("Output.txt") : in.ConsumeRandomLengthString(40);
+  r.meanText = GaussText(in, r.decimalSeparator);
+  r.sigmaText = GaussText(in, r.decimalSeparator);
+  r.randomSeed = !in.ConsumeBool();
+  s.seed = FieldValue(in, 1, 65535);
+  r.outputName = in.ConsumeBool() ? std::string("Output.txt") : in.ConsumeRandomLengthString(40);
   // Now and then a family of pelmora-gen and the library, its parameters mostly within their
   // ranges (a value outside is refused, and a refused run must change nothing).
   if (in.ConsumeIntegralInRange<int>(0, 3) == 0) {
-    c.family = in.ConsumeIntegralInRange<int>(0, 15) == 0
-                   ? FieldValue(in, kDiagonal, kParcel)
-                   : in.ConsumeIntegralInRange<int32_t>(kDiagonal, kParcel);
+    s.distribution = static_cast<Distribution>(
+        in.ConsumeIntegralInRange<int>(0, 15) == 0
+            ? FieldValue(in, kDiagonal, kParcel)
+            : in.ConsumeIntegralInRange<int32_t>(kDiagonal, kParcel));
     const auto real = [&in](double low, double high) {
       return in.ConsumeIntegralInRange<int>(0, 15) == 0
                  ? in.ConsumeFloatingPoint<double>()
                  : in.ConsumeFloatingPointInRange<double>(low, high);
     };
-    FamilySettings& f = c.families;
-    f.diagonalFraction = real(0.0, 1.0);
-    f.diagonalWidth = real(1e-6, 0.5);
-    f.bitProbability = real(0.0, 1.0);
-    f.bitDigits = FieldValue(in, 1, kMaxBitDigits);
-    f.clusters = FieldValue(in, 1, 64);
-    f.clusterSigma = real(1e-6, 0.5);
-    f.parcelSplit = real(1e-3, 0.499);
-    f.parcelDither = real(0.0, 1.0);
+    s.diagonalFraction = real(0.0, 1.0);
+    s.diagonalWidth = real(1e-6, 0.5);
+    s.bitProbability = real(0.0, 1.0);
+    s.bitDigits = FieldValue(in, 1, kMaxBitDigits);
+    s.clusters = FieldValue(in, 1, 64);
+    s.clusterSigma = real(1e-6, 0.5);
+    s.parcelSplit = real(1e-3, 0.499);
+    s.parcelDither = real(0.0, 1.0);
     // Parcel boxes take no high ranges, so its run does not compare them with the world; but every
     // front end that offers it (pelmora-gen, the library) holds each high range at 1 or more.
-    if (c.family == kParcel) {
-      c.spHighX = std::max(c.spHighX, 1);
-      c.spHighY = std::max(c.spHighY, 1);
-      c.spHighZ = std::max(c.spHighZ, 1);
+    if (s.distribution == Distribution::kParcel) {
+      for (int32_t& high : s.high) high = std::max(high, 1);
     }
   }
-  return c;
+  return r;
 }
 
 // Text as a C string literal would show it: the fields hold arbitrary bytes.
@@ -251,27 +245,25 @@ std::string Escaped(std::string_view text) {
   return shown;
 }
 
-std::string Describe(const GeneratorControls& c, const RunResult& result) {
-  std::string text;
-  const auto field = [&text](const char* name, const SpinEditValue& v) {
-    text += std::string(name) + "=" + std::to_string(v.value) + " [" + std::to_string(v.minValue) +
-            ".." + std::to_string(v.maxValue) + "] ";
+std::string Describe(const WindowRequest& r, const StatusOr<WindowRun>& result) {
+  const Settings& s = r.settings;
+  const auto axes = [](const std::array<int32_t, 3>& values) {
+    return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
+           std::to_string(values[2]);
   };
-  field("spWorldX", c.spWorldX);
-  field("spWorldY", c.spWorldY);
-  field("spWorldZ", c.spWorldZ);
-  field("spBoxes", c.spBoxes);
-  text += "\nspHigh=" + std::to_string(c.spHighX) + "," + std::to_string(c.spHighY) + "," +
-          std::to_string(c.spHighZ) + " cbBoxSize=" + std::to_string(c.cbBoxSize) +
-          " cbVarBoxSize=" + std::to_string(c.cbVarBoxSize) +
-          " rgDimension=" + std::to_string(c.rgDimension) + " rbDist=" + std::to_string(c.rbDist) +
-          " rgExponent=" + std::to_string(c.rgExponent) + " family=" + std::to_string(c.family) +
-          "\nedMean='" + Escaped(c.edMean) +
-          "' edSigma='" + Escaped(c.edSigma) + "' separator='" + Escaped(c.decimalSeparator) +
-          "' rbSeedConstant=" + std::to_string(c.rbSeedConstant) +
-          " spSeed=" + std::to_string(c.spSeed) + " edfName='" + Escaped(c.edfName) + "'";
-  text += "\nend=" + std::to_string(static_cast<int>(result.end)) + " message='" +
-          Escaped(result.message) + "'";
+  std::string text = "dimension=" + std::to_string(s.dimension) + " world=" + axes(s.world) +
+                     " boxes=" + std::to_string(s.boxes) + " high=" + axes(s.high) +
+                     " variable=" + std::to_string(s.variable) +
+                     " allowZeroSize=" + std::to_string(s.allowZeroSize) +
+                     " distribution=" + std::to_string(static_cast<int32_t>(s.distribution)) +
+                     " exponent=" + std::to_string(s.exponent) + "\nmeanText='" +
+                     Escaped(r.meanText) + "' sigmaText='" + Escaped(r.sigmaText) +
+                     "' separator='" + Escaped(r.decimalSeparator) +
+                     "' randomSeed=" + std::to_string(r.randomSeed) +
+                     " seed=" + std::to_string(s.seed) + " outputName='" + Escaped(r.outputName) +
+                     "'";
+  text += "\ncode=" + std::to_string(static_cast<int>(result.status().code())) + " message='" +
+          Escaped(result.status().message()) + "'";
   return text;
 }
 
@@ -291,16 +283,16 @@ GeneratorState& State() {
 
 const Earlier& EarlierRun() {
   static const Earlier* const earlier = [] {
-    GeneratorControls c;
-    c.spBoxes.value = kEarlierBoxes;
-    c.rbSeedConstant = true;
-    c.spSeed = 4711;
+    WindowRequest r;
+    r.settings.boxes = kEarlierBoxes;
+    r.randomSeed = false;
+    r.settings.seed = 4711;
     auto* e = new Earlier();
     RunServices services;
     services.openDataset = [e](const std::string&) {
       return std::make_unique<MemoryOutput>(&e->file);
     };
-    if (GenerateDataset(c, State(), services).end != RunEnd::kCompleted) Fail("earlier run");
+    if (!GenerateDataset(r, State(), services).ok()) Fail("earlier run");
     for (int32_t i = 1; i <= kEarlierBoxes; ++i) e->boxes[i] = State().boxTable[i];
     e->scene = State().sceneSettings;
     e->random = State().randomSource;
@@ -354,8 +346,8 @@ std::string RecordLine(const BoxRecord& box, int32_t number, int32_t dimension) 
   return line;
 }
 
-void CheckBox(const BoxRecord& box, int32_t number, const GeneratorControls& c) {
-  const int32_t dimension = c.rgDimension + 1;
+void CheckBox(const BoxRecord& box, int32_t number, const Settings& s) {
+  const int32_t dimension = s.dimension;
   const std::string name = "box " + std::to_string(number) + ": ";
   Check(box.dimension == dimension, name + "wrong dimension");
   const double low[3] = {box.corners[0].x, box.corners[0].y, box.corners[0].z};
@@ -363,7 +355,6 @@ void CheckBox(const BoxRecord& box, int32_t number, const GeneratorControls& c) 
   BoxRecord expected;
   SetBoxCorners(expected, low[0], low[1], low[2], high[0], high[1], high[2], dimension);
   Check(expected == box, name + "corners out of their order");
-  const int32_t world[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
   for (int32_t axis = 0; axis < 3; ++axis) {
     if (axis >= dimension) {
       Check(low[axis] == 0 && high[axis] == 0, name + "an unused coordinate is not 0");
@@ -371,18 +362,18 @@ void CheckBox(const BoxRecord& box, int32_t number, const GeneratorControls& c) 
     }
     Check(low[axis] == std::trunc(low[axis]) && high[axis] == std::trunc(high[axis]),
           name + "a coordinate that is not whole");
-    Check(low[axis] >= 1 && high[axis] <= world[axis], name + "outside the world");
-    Check(c.cbVarBoxSize ? high[axis] > low[axis] : high[axis] >= low[axis],
+    Check(low[axis] >= 1 && high[axis] <= s.world[axis], name + "outside the world");
+    Check(!s.allowZeroSize ? high[axis] > low[axis] : high[axis] >= low[axis],
           name + "breaks the zero-size rule");
   }
 }
 
 // Whether the printed Gauss parameters read back to the values the run used, so that the
 // header alone repeats the run.
-bool GaussRoundTrips(const GeneratorControls& c) {
-  if (DistributionKindOf(c) != kGauss) return true;
-  for (const std::string* text : {&c.edMean, &c.edSigma}) {
-    const float used = static_cast<float>(StrToFloat(*text, c.decimalSeparator));
+bool GaussRoundTrips(const WindowRequest& r) {
+  if (r.settings.distribution != Distribution::kGauss) return true;
+  for (const std::string* text : {&r.meanText, &r.sigmaText}) {
+    const float used = static_cast<float>(StrToFloat(*text, r.decimalSeparator));
     char printed[400];
     const auto end = std::to_chars(printed, printed + sizeof printed, static_cast<double>(used),
                                    std::chars_format::fixed, 2)
@@ -393,30 +384,30 @@ bool GaussRoundTrips(const GeneratorControls& c) {
   return true;
 }
 
-void CheckCompleted(const GeneratorControls& c, const RunResult& result, const Earlier& e,
+void CheckCompleted(const WindowRequest& r, const WindowRun& result, const Earlier& e,
                     const GeneratorState& state, const std::string& file, int32_t clock) {
-  Check(result.message.empty(), "a completed run with a message");
-  const int32_t n = c.spBoxes.value;
-  const int32_t dimension = c.rgDimension + 1;
-  if (c.rbSeedConstant) {
-    Check(result.seed == c.spSeed && !result.seedForField, "the constant seed was not used");
+  const Settings& settings = r.settings;
+  const int32_t n = settings.boxes;
+  const int32_t dimension = settings.dimension;
+  if (!r.randomSeed) {
+    Check(result.seed == settings.seed && !result.randomSeed, "the constant seed was not used");
   } else {
     RandomSource random;
     random.Seed(static_cast<uint32_t>(WrapAdd(clock, e.scene.lastSeed)));
     const int32_t seed = random.Next15() % 65535 + 1;
-    Check(result.seed == seed && result.seedForField == seed, "the random seed is not the clock's");
+    Check(result.seed == seed && result.randomSeed, "the random seed is not the clock's");
   }
   const SceneSettings& s = state.sceneSettings;
-  Check(s.boxCount == n && s.worldX == c.spWorldX.value && s.worldY == c.spWorldY.value &&
-            s.worldZ == c.spWorldZ.value && s.lastSeed == result.seed && s.theta == 0.7,
+  Check(s.boxCount == n && s.worldX == settings.world[0] && s.worldY == settings.world[1] &&
+            s.worldZ == settings.world[2] && s.lastSeed == result.seed && s.theta == 0.7,
         "scene settings do not hold the run");
-  for (int32_t i = 1; i <= n; ++i) CheckBox(state.boxTable[i], i, c);
+  for (int32_t i = 1; i <= n; ++i) CheckBox(state.boxTable[i], i, settings);
   for (int32_t i = std::max(n, 0) + 1; i <= kEarlierBoxes; ++i) {
     Check(state.boxTable[i] == e.boxes[i], "an entry above the box count changed");
   }
 
   // The file: header, one record line per box in number order, the footer.
-  const bool nameHasLineEnds = c.edfName.find_first_of("\r\n") != std::string::npos;
+  const bool nameHasLineEnds = r.outputName.find_first_of("\r\n") != std::string::npos;
   const std::vector<std::string_view> lines = CrLfLines(file);
   if (!nameHasLineEnds) {
     for (const std::string_view line : lines) {
@@ -434,7 +425,7 @@ void CheckCompleted(const GeneratorControls& c, const RunResult& result, const E
   Check(lines[6].ends_with("]: " + std::to_string(n)), "the box count line");
   Check(lines[11] == "  Seed [1..65535]: " + std::to_string(result.seed), "the seed line");
   if (!nameHasLineEnds) {
-    Check(lines[12] == "  Output Filename: " + c.edfName, "the file name line");
+    Check(lines[12] == "  Output Filename: " + r.outputName, "the file name line");
     Check(lines[13] == "" && lines[14] == "Start of Dataset:" && lines[15] == "",
           "the lines that open the dataset");
   }
@@ -447,28 +438,25 @@ void CheckCompleted(const GeneratorControls& c, const RunResult& result, const E
 
   // A header is read back with pelmora-gen's own limits: a window run whose fields still hold
   // typed values beyond them writes a file that pelmora-gen rightly refuses to reproduce.
-  const auto within = [](const SpinEditValue& v) {
-    return v.value >= 1 && v.value <= 100000 && v.minValue == 1 && v.maxValue == 100000;
-  };
-  const bool seedWithin = !c.rbSeedConstant || (c.spSeed >= 1 && c.spSeed <= 65535);
-  const int32_t high[3] = {c.spHighX, c.spHighY, c.spHighZ};
+  const auto within = [](int32_t value) { return value >= 1 && value <= 100000; };
+  const bool seedWithin = r.randomSeed || (settings.seed >= 1 && settings.seed <= 65535);
   bool highWithin = true;
   for (int32_t axis = 0; axis < dimension; ++axis) {
-    highWithin = highWithin && high[axis] >= 1 && high[axis] <= 100000;
+    highWithin = highWithin && within(settings.high[axis]);
   }
-  const bool withinLimits = within(c.spWorldX) && within(c.spWorldY) && within(c.spWorldZ) &&
-                            within(c.spBoxes) && seedWithin && highWithin;
-  if (!nameHasLineEnds && GaussRoundTrips(c) && withinLimits) {
+  const bool withinLimits = within(settings.world[0]) && within(settings.world[1]) &&
+                            within(settings.world[2]) && within(settings.boxes) && seedWithin &&
+                            highWithin;
+  if (!nameHasLineEnds && GaussRoundTrips(r) && withinLimits) {
     const Verification verification = VerifyDataset(file);
     Check(verification.verdict == Verdict::kIdentical,
           "the file does not verify against its own header: " + verification.message);
   }
 }
 
-void CheckUnchanged(const RunResult& result, const Earlier& e, const GeneratorState& state,
+void CheckUnchanged(const Status& result, const Earlier& e, const GeneratorState& state,
                     const std::string& file) {
-  Check(!result.message.empty(), "a refused or failed run without a message");
-  Check(!result.seedForField, "a refused or failed run shows a seed");
+  Check(!result.message().empty(), "a refused or failed run without a message");
   Check(SameScene(state.sceneSettings, e.scene), "scene settings changed");
   Check(state.randomSource.StateLow == e.random.StateLow &&
             state.randomSource.StateHigh == e.random.StateHigh,
@@ -614,9 +602,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GeneratorState& state = State();
   RestoreEarlier(earlier, state);
 
-  const GeneratorControls c = Controls(in);
+  const WindowRequest r = Request(in);
   static SlowRunBudget slowRuns;
-  const bool slow = LikelySlow(c);
+  const bool slow = LikelySlow(r);
   if (slow && !slowRuns.Allowed()) return 0;
   const auto started = std::chrono::steady_clock::now();
   state.sceneSettings.lastSeed = in.ConsumeIntegral<int32_t>();
@@ -633,9 +621,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   services.openDataset = [&](const std::string&) {
     return std::make_unique<FaultyOutput>(&file, failAtWrite, failAtFinish);
   };
-  const RunResult result = GenerateDataset(c, state, services);
+  const StatusOr<WindowRun> result = GenerateDataset(r, state, services);
   if (slow) slowRuns.Spent(std::chrono::steady_clock::now() - started);
-  Context() = Describe(c, result) + " failAtWrite=" + std::to_string(failAtWrite) +
+  Context() = Describe(r, result) + " failAtWrite=" + std::to_string(failAtWrite) +
               " failAtFinish=" + std::to_string(failAtFinish) + "\npicture " +
               std::to_string(picture.width) + "x" + std::to_string(picture.height) +
               " grid=" + std::to_string(picture.draw.cbShowGrid) +
@@ -657,23 +645,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Parcel boxes take no high ranges: their run makes no range check.
+  const Settings& s = r.settings;
   const bool rangeRefused =
-      c.family != kParcel && (c.spHighX >= c.spWorldX.value || c.spHighY >= c.spWorldY.value ||
-                              c.spHighZ >= c.spWorldZ.value);
+      s.distribution != Distribution::kParcel &&
+      (s.high[0] >= s.world[0] || s.high[1] >= s.world[1] || s.high[2] >= s.world[2]);
   if (rangeRefused) {
-    Check(result.end == RunEnd::kRefused && result.message == kRangeMessage,
+    Check(!result.ok() && RefusedBeforeOpening(result.status()) &&
+              result.status().message() == kRangeMessage,
           "the range check did not refuse");
   }
-  if (result.end == RunEnd::kCompleted) {
+  if (result.ok()) {
     Check(failAtWrite == 0 && !failAtFinish, "completed although its output failed");
-    CheckCompleted(c, result, before, state, file, clock);
+    CheckCompleted(r, *result, before, state, file, clock);
   } else {
-    if (result.end == RunEnd::kFailed && (failAtWrite != 0 || failAtFinish) &&
-        result.message.find("attempts") == std::string::npos &&
-        result.message.find("floating point") == std::string::npos) {
-      Check(result.message == FaultyOutput::kError, "a failed output without its message");
+    const std::string& message = result.status().message();
+    if (!RefusedBeforeOpening(result.status()) && (failAtWrite != 0 || failAtFinish) &&
+        message.find("attempts") == std::string::npos &&
+        message.find("floating point") == std::string::npos) {
+      Check(message == FaultyOutput::kError, "a failed output without its message");
     }
-    CheckUnchanged(result, before, state, file);
+    CheckUnchanged(result.status(), before, state, file);
   }
   // The redraw that follows a completed run, or any later repaint of the last run's scene.
   CheckScene(picture, state, state.randomSource);

@@ -16,32 +16,32 @@ namespace pelmora {
 
 // The chance that one attempt fits on one axis, roughly, from the laws of the extent and of the
 // position: 0 where no attempt can fit.
-inline double AxisChance(const GeneratorControls& c, int32_t axis,
-                         const std::optional<Extended>& mean,
+inline double AxisChance(const Settings& s, int32_t axis, const std::optional<Extended>& mean,
                          const std::optional<Extended>& sigma) {
-  const int32_t worlds[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
-  const int32_t highs[3] = {c.spHighX, c.spHighY, c.spHighZ};
-  const double w = worlds[axis];
-  const double h = highs[axis];
+  const double w = s.world[axis];
+  const double h = s.high[axis];
   if (w <= 1) return 0.0;
   // Extents: fixed h, or (variable) 1..|h|, 1 for h = 0.
   double smallest = h;
   double largest = h;
-  if (c.cbBoxSize) {
+  if (s.variable) {
     smallest = 1.0;
     largest = h == 0 ? 1.0 : std::fabs(h);
-  } else if (h < 0 || (h == 0 && c.cbVarBoxSize)) {
+  } else if (h < 0 || (h == 0 && !s.allowZeroSize)) {
     return 0.0;  // high below low, or a zero size where none is allowed
   }
   const double fitting = std::min(largest, w - 1) - smallest + 1;
   const double extentChance = std::clamp(fitting / (largest - smallest + 1), 0.0, 1.0);
-  if (c.rgDimension == 2) return extentChance;  // a 3D box is moved back inside instead
-  const double extent = c.cbBoxSize ? (1 + std::min(largest, w - 1)) / 2 : h;
+  if (s.dimension == 3) return extentChance;  // a 3D box is moved back inside instead
+  const double extent = s.variable ? (1 + std::min(largest, w - 1)) / 2 : h;
   const double room = w - extent;  // positions 1..room fit
   if (room < 1) return 0.0;
   double positionChance = 1.0;
-  if (c.rbDist == kUniform) positionChance = room / w;
-  if (c.rbDist == kGauss && mean && sigma && Abs(*mean) < 0x1p31) {
+  // The families spread their positions over the world, roughly as the uniform law does.
+  if (s.distribution != Distribution::kGauss && s.distribution != Distribution::kSkewed) {
+    positionChance = room / w;
+  }
+  if (s.distribution == Distribution::kGauss && mean && sigma && Abs(*mean) < 0x1p31) {
     const double m = static_cast<double>(*mean);
     const double deviation = std::fabs(static_cast<double>(*sigma));
     positionChance = deviation == 0 ? (std::trunc(m) <= room ? 1.0 : 0.0)
@@ -54,21 +54,22 @@ inline double AxisChance(const GeneratorControls& c, int32_t axis,
 // take long to build: such a run costs up to a few seconds here (kMaxAttemptsPerBox draws of
 // instrumented code) where others take a millisecond. A heuristic, not an oracle: it only
 // decides how often such settings run (SlowRunBudget).
-inline bool LikelySlow(const GeneratorControls& c) {
-  if (c.rgDimension < 0 || c.rgDimension > 2 || c.rbDist < 0 || c.rbDist > 2) return false;
-  if (c.spBoxes.value <= 0 || c.spBoxes.value > BoxTable::kCapacity) return false;
-  if (c.spHighX >= c.spWorldX.value || c.spHighY >= c.spWorldY.value ||
-      c.spHighZ >= c.spWorldZ.value) {
+inline bool LikelySlow(const WindowRequest& r) {
+  const Settings& s = r.settings;
+  const auto kind = static_cast<int32_t>(s.distribution);
+  // Parcel cuts the world into its boxes: it draws no positions that could miss.
+  if (s.dimension < 1 || s.dimension > 3 || kind < kUniform || kind >= kParcel) return false;
+  if (s.boxes <= 0 || s.boxes > BoxTable::kCapacity) return false;
+  if (s.high[0] >= s.world[0] || s.high[1] >= s.world[1] || s.high[2] >= s.world[2]) {
     return false;  // refused at once
   }
-  const auto mean = TryStrToFloat(c.edMean, c.decimalSeparator);
-  const auto sigma = TryStrToFloat(c.edSigma, c.decimalSeparator);
-  const int32_t worlds[3] = {c.spWorldX.value, c.spWorldY.value, c.spWorldZ.value};
+  const auto mean = TryStrToFloat(r.meanText, r.decimalSeparator);
+  const auto sigma = TryStrToFloat(r.sigmaText, r.decimalSeparator);
   double chance = 1.0;
-  for (int32_t axis = 0; axis <= c.rgDimension; ++axis) {
+  for (int32_t axis = 0; axis < s.dimension; ++axis) {
     // The skewed law of exponent 1 sums about two million terms for a world that large.
-    if (c.rbDist == kSkewed && c.rgExponent == 0 && worlds[axis] > (1 << 20)) return true;
-    chance *= AxisChance(c, axis, mean, sigma);
+    if (kind == kSkewed && s.exponent == 1 && s.world[axis] > (1 << 20)) return true;
+    chance *= AxisChance(s, axis, mean, sigma);
   }
   return chance < 1e-3;
 }
