@@ -16,6 +16,7 @@
 
 #include "formats/dataset_header.h"
 #include "run/dataset_verify.h"
+#include "run/stream_run.h"
 #include "settings/setting_values.h"
 #include "window_run/generation_run.h"
 #include "tests/fuzz/slow_settings.h"
@@ -49,13 +50,14 @@ bool Plannable(const pelmora::Settings& s) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pelmora;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const HeaderReading header = ReadDatasetHeader(bytes);
-  if (!header.status.ok()) {
-    Check(!header.status.message().empty(), "an unreadable header without a message");
-    Check(!header.inputFailed, "bytes in memory that fail as an input");
+  const StatusOr<DatasetHeader> header = ReadDatasetHeader(bytes);
+  if (!header.ok()) {
+    Check(!header.status().message().empty(), "an unreadable header without a message");
+    Check(header.status().code() == StatusCode::kUnreadable,
+          "bytes in memory that fail as an input");
     return 0;
   }
-  const Settings& s = header.settings;
+  const Settings& s = header->settings;
   Check(s.dimension >= 1 && s.dimension <= 3, "dimension out of range");
   Check(DistributionName(s.distribution) != nullptr, "distribution out of range");
   Check(s.distribution != Distribution::kSkewed || (s.exponent >= 1 && s.exponent <= 2),
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The header these settings write, whatever their box count, reads back to settings that
   // write it again byte for byte.
   if (Plannable(s)) {
-    const auto write = [](const HeaderReading& reading) {
+    const auto write = [](const DatasetHeader& reading) {
       std::string bytes;
       MemoryOutput output(&bytes);
       DatasetWriter out(output);
@@ -74,29 +76,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)output.Commit();
       return bytes;
     };
-    const std::string written = write(header);
-    const HeaderReading again = ReadDatasetHeader(written);
-    if (!again.status.ok()) {
-      std::fprintf(stderr, "%s\n", again.status.message().c_str());
+    const std::string written = write(*header);
+    const StatusOr<DatasetHeader> again = ReadDatasetHeader(written);
+    if (!again.ok()) {
+      std::fprintf(stderr, "%s\n", again.status().message().c_str());
       Check(false, "a header written from a header that reads does not read");
     }
-    Check(Plannable(again.settings), "a header written from a header that reads plans no run");
-    Check(write(again) == written,
+    Check(Plannable(again->settings), "a header written from a header that reads plans no run");
+    Check(write(*again) == written,
           "a header written from a header that reads is written differently the second time");
   }
   if (s.boxes > kMostBoxesRun) return 0;
   // Settings in which no box fits cost three runs of ten million attempts each here.
   static SlowRunBudget slowRuns;
-  // The window's run of these settings: the mean and sigma as the texts that convert to the
-  // singles the header's run draws with, and the header's seed.
-  WindowRequest request;
-  request.settings = s;
-  request.meanText = ShortestDecimal(s.mean);
-  request.sigmaText = ShortestDecimal(s.sigma);
-  request.decimalSeparator = ".";
-  request.randomSeed = false;
-  request.outputName = header.outputName;
-  const bool slow = LikelySlow(request);
+  // Whether the run of these settings is likely to take long, judged as for the window's run.
+  WindowRequest window;
+  window.settings = s;
+  const bool slow = LikelySlow(window);
   if (slow && !slowRuns.Allowed()) return 0;
   struct Timed {
     bool slow;
@@ -106,26 +102,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   } timed{slow};
 
-  const Verification verification = VerifyDataset(bytes);
-  Check(!verification.message.empty(), "a verification without a message");
+  const Status verdict = VerifyDataset(bytes);
+  Check(verdict.code() != StatusCode::kIoError, "bytes in memory that fail as an input");
 
-  // The file these settings make, and what the reader makes of it in turn.
-  static GeneratorState* const state = new GeneratorState();  // the run reseeds it: no carry-over
+  // The file these settings make (pelmora-gen's run, the one --verify repeats), and what the
+  // reader makes of it in turn.
   std::string made;
   RunServices services;
   services.openDataset = [&made](const std::string&) {
     return std::make_unique<MemoryOutput>(&made);
   };
-  const StatusOr<WindowRun> run = GenerateDataset(request, *state, services);
+  RunRequest request;
+  request.outputName = header->outputName;
+  const StatusOr<StreamedRun> run = RunIntoOutput(s, request, services);
   if (!run.ok()) {
     // Verification compares as the run makes lines, so it may stop at a differing line before
     // the run fails; it must never call such a file identical.
-    Check(verification.verdict != Verdict::kIdentical, "verified a header that makes nothing");
+    Check(!verdict.ok(), "verified a header that makes nothing");
     return 0;
   }
-  const Verification again = VerifyDataset(made);
-  if (again.verdict != Verdict::kIdentical) {
-    std::fprintf(stderr, "%s\n", again.message.c_str());
+  const Status again = VerifyDataset(made);
+  if (!again.ok()) {
+    std::fprintf(stderr, "%s\n", again.message().c_str());
     Check(false, "a file made from a header does not verify as identical");
   }
   return 0;

@@ -448,9 +448,8 @@ void CheckCompleted(const WindowRequest& r, const WindowRun& result, const Earli
                             within(settings.world[2]) && within(settings.boxes) && seedWithin &&
                             highWithin;
   if (!nameHasLineEnds && GaussRoundTrips(r) && withinLimits) {
-    const Verification verification = VerifyDataset(file);
-    Check(verification.verdict == Verdict::kIdentical,
-          "the file does not verify against its own header: " + verification.message);
+    const Status verdict = VerifyDataset(file);
+    Check(verdict.ok(), "the file does not verify against its own header: " + verdict.message());
   }
 }
 
