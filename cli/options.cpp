@@ -38,52 +38,6 @@ std::string Expect(std::string_view option, std::string_view accepted, std::stri
   return "--" + std::string(option) + ": " + ExpectedGot(accepted, value);
 }
 
-// A family parameter (--diagonal-fraction, --clusters, ...): a number as ParseFamilyReal reads
-// it, or a whole number, stored and then checked against its range.
-std::string ApplyFamilySetting(CliOptions& o, const SettingDescriptor& setting,
-                               std::string_view value) {
-  FamilySettings changed = FamiliesOf(o.settings);
-  bool parsed = false;
-  if (setting.familyReal != nullptr) {
-    const std::optional<double> real = ParseFamilyReal(value);
-    if (real) changed.*setting.familyReal = *real;
-    parsed = real.has_value();
-  } else {
-    const std::optional<int32_t> whole = ParseWholeNumber(value, INT32_MIN, INT32_MAX);
-    if (whole) changed.*setting.familyWhole = *whole;
-    parsed = whole.has_value();
-  }
-  if (!parsed || !FamilyValueHolds(setting, changed)) {
-    return Expect(setting.option, setting.accepted, value);
-  }
-  SetFamilies(o.settings, changed);
-  return std::string();
-}
-
-// "X,Y,Z": one to three whole numbers of setting; the rest keep their values.
-std::string ApplyTriple(std::string_view option, std::string_view value,
-                        const WholeNumberSetting& setting, int32_t* targets[3]) {
-  const int64_t min = setting.min;
-  const int64_t max = setting.max;
-  const std::string accepted = TripleAccepted(setting);
-  int32_t parsed[3];
-  size_t count = 0;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = value.find(',', start);
-    const std::string_view part = value.substr(
-        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (count == 3) return Expect(option, accepted, value);
-    const auto number = ParseWholeNumber(part, min, max);
-    if (!number) return Expect(option, accepted, value);
-    parsed[count++] = *number;
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  for (size_t i = 0; i < count; ++i) *targets[i] = parsed[i];
-  return std::string();
-}
-
 PictureOptions& Picture(CliOptions& o) {
   if (!o.picture) o.picture.emplace();
   return *o.picture;
@@ -103,79 +57,6 @@ std::string ApplyColour(PictureOptions& picture, std::string_view value) {
 
 std::vector<OptionRule> MakeOptions() {
   std::vector<OptionRule> options = {
-      {"dimension", 'd', true,
-       [](CliOptions& o, std::string_view v) {
-         const auto d = ParseWholeNumber(v, kDimensionSetting);
-         if (!d) return Expect("dimension", kDimensionSetting.accepted, v);
-         o.settings.dimension = *d;
-         return std::string();
-       }},
-      {"world", 'w', true,
-       [](CliOptions& o, std::string_view v) {
-         int32_t* targets[3] = {&o.settings.world[0], &o.settings.world[1],
-                                &o.settings.world[2]};
-         return ApplyTriple("world", v, kWorldSetting, targets);
-       }},
-      {"boxes", 'n', true,
-       [](CliOptions& o, std::string_view v) {
-         const auto n = ParseWholeNumber(v, kBoxesSetting);
-         if (!n) return Expect("boxes", kBoxesSetting.accepted, v);
-         o.settings.boxes = *n;
-         return std::string();
-       }},
-      {"high", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         int32_t* targets[3] = {&o.settings.high[0], &o.settings.high[1], &o.settings.high[2]};
-         return ApplyTriple("high", v, kHighSetting, targets);
-       }},
-      {"variable", 0, false,
-       [](CliOptions& o, std::string_view) {
-         o.settings.variable = true;
-         return std::string();
-       }},
-      {"allow-zero-size", 0, false,
-       [](CliOptions& o, std::string_view) {
-         o.settings.allowZeroSize = true;
-         return std::string();
-       }},
-      {"distribution", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         const std::optional<int32_t> kind = DistributionKindNamed(v);
-         if (!kind) return Expect("distribution", kDistributionAccepted, v);
-         o.settings.distribution = static_cast<Distribution>(*kind);
-         return std::string();
-       }},
-      {"mean", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         if (!IsTwoDecimalNumber(v)) {
-           return Expect("mean", kMeanAccepted, v);
-         }
-         o.settings.mean = ParseDecimal(v);
-         return std::string();
-       }},
-      {"sigma", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         if (!IsTwoDecimalNumber(v)) {
-           return Expect("sigma", kSigmaAccepted, v);
-         }
-         o.settings.sigma = ParseDecimal(v);
-         return std::string();
-       }},
-      {"exponent", 0, true,
-       [](CliOptions& o, std::string_view v) {
-         const auto p = ParseWholeNumber(v, kExponentSetting);
-         if (!p) return Expect("exponent", kExponentSetting.accepted, v);
-         o.settings.exponent = *p;
-         return std::string();
-       }},
-      {"seed", 's', true,
-       [](CliOptions& o, std::string_view v) {
-         const auto s = ParseWholeNumber(v, kSeedSetting);
-         if (!s) return Expect("seed", kSeedSetting.accepted, v);
-         o.randomSeed = false;
-         o.settings.seed = *s;
-         return std::string();
-       }},
       {"output", 'o', true,
        [](CliOptions& o, std::string_view v) {
          if (v.empty()) return Expect("output", "a file name, or - for standard output", v);
@@ -304,11 +185,16 @@ std::vector<OptionRule> MakeOptions() {
          return std::string();
        }},
   };
+  // Every setting of a dataset, as the settings table describes it; a seed given makes the run's
+  // seed constant.
   for (const SettingDescriptor& setting : SettingTable()) {
-    if (!IsFamilyParameter(setting)) continue;
-    options.push_back({setting.option.data(), 0, true,
+    options.push_back({setting.option.data(), setting.shortOption,
+                       setting.type != SettingType::kFlag,
                        [&setting](CliOptions& o, std::string_view v) {
-                         return ApplyFamilySetting(o, setting, v);
+                         const Status set = SetFromText(setting, v, o.settings);
+                         if (!set.ok()) return set.message();
+                         if (setting.whole == &Settings::seed) o.randomSeed = false;
+                         return std::string();
                        }});
   }
   return options;

@@ -96,7 +96,7 @@ std::optional<int32_t> DistributionKindNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string FamilyRefusal(int32_t kind, const FamilySettings& settings, int32_t dimension,
+std::string FamilyRefusal(int32_t kind, int32_t dimension,
                           const int32_t world[3], int64_t boxCount, bool zeroSizeAllowed) {
   if (!IsFamily(kind)) return std::string();
   if (kind == kSierpinski && dimension == 1) return kSierpinskiDimensionMessage;

@@ -161,7 +161,7 @@ StatusOr<StreamedRun> RunIntoOutput(const Settings& settings, const RunRequest& 
   const RunPlan plan = PlanRun(settings, request.seed, services.clockSeconds);
   StreamOptions options;
   options.format = request.format;
-  options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
+  options.limits = services.attemptLimits;
   options.progress = request.progress;
   options.workers = request.workers;
   options.outputName = request.outputName;

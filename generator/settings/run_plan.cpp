@@ -13,7 +13,7 @@ namespace pelmora {
 
 Status RunRefusal(const Settings& s) {
   const auto kind = static_cast<int32_t>(s.distribution);
-  std::string refusal = FamilyRefusal(kind, FamiliesOf(s), s.dimension, s.world.data(), s.boxes,
+  std::string refusal = FamilyRefusal(kind, s.dimension, s.world.data(), s.boxes,
                                       s.allowZeroSize);
   if (refusal.empty()) return Status::Ok();
   return Status::Refused(std::move(refusal));

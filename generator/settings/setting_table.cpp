@@ -1,7 +1,9 @@
 #include "settings/setting_table.h"
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "settings/setting_checks.h"
 
@@ -209,6 +211,79 @@ std::optional<FamilySettingError> CheckFamilySettings(const FamilySettings& sett
     }
   }
   return std::nullopt;
+}
+
+namespace {
+
+// "X,Y,Z": one to three whole numbers within the row's limits, or nothing.
+std::optional<std::array<int32_t, 3>> ParseTriple(std::string_view text, int64_t min, int64_t max,
+                                                  std::array<int32_t, 3> values) {
+  size_t count = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    const std::string_view part = text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (count == 3) return std::nullopt;
+    const std::optional<int32_t> number = ParseWholeNumber(part, min, max);
+    if (!number) return std::nullopt;
+    values[count++] = *number;
+    if (comma == std::string_view::npos) return values;
+    start = comma + 1;
+  }
+}
+
+// The text as a number with at most two decimals, or NaN.
+double TwoDecimalValue(std::string_view text) {
+  if (!IsTwoDecimalNumber(text)) return NAN;
+  double value = NAN;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() ? value : NAN;
+}
+
+}  // namespace
+
+Status SetFromText(const SettingDescriptor& row, std::string_view text, Settings& settings) {
+  const auto refuse = [&] {
+    return Status::InvalidSetting("--" + std::string(row.option) + ": " +
+                                  ExpectedGot(row.accepted, text));
+  };
+  switch (row.type) {
+    case SettingType::kFlag:
+      settings.*row.flag = true;
+      return Status::Ok();
+    case SettingType::kWhole: {
+      const std::optional<int32_t> value = ParseWholeNumber(text, row.min, row.max);
+      if (!value) return refuse();
+      settings.*row.whole = *value;
+      return Status::Ok();
+    }
+    case SettingType::kTriple: {
+      const auto values = ParseTriple(text, row.min, row.max, settings.*row.triple);
+      if (!values) return refuse();
+      settings.*row.triple = *values;
+      return Status::Ok();
+    }
+    case SettingType::kReal: {
+      const std::optional<double> value = ParseFamilyReal(text);
+      if (!value || !row.realHolds(*value)) return refuse();
+      settings.*row.real = *value;
+      return Status::Ok();
+    }
+    case SettingType::kTwoDecimals: {
+      const double value = TwoDecimalValue(text);
+      if (std::isnan(value)) return refuse();
+      settings.*row.real = value;
+      return Status::Ok();
+    }
+    case SettingType::kDistribution: {
+      const std::optional<Distribution> distribution = ParseDistribution(text);
+      if (!distribution) return refuse();
+      settings.distribution = *distribution;
+      return Status::Ok();
+    }
+  }
+  return refuse();
 }
 
 std::string_view SettingAccepts(std::string_view option) {

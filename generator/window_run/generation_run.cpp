@@ -96,7 +96,7 @@ StatusOr<WindowRun> GenerateDataset(const WindowRequest& request, GeneratorState
   // process's on completion.
   PendingTable pending(state.pendingBoxes, recipe.dimension);
   StreamOptions options;
-  options.limits = AttemptLimits{services.maxAttemptsPerBox, services.maxAttemptsPerRun};
+  options.limits = services.attemptLimits;
   options.tap = &pending;
   options.outputName = request.outputName;
   const StatusOr<StreamedRun> streamed = StreamPlan(plan, *output, options);

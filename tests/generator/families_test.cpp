@@ -528,7 +528,7 @@ TEST(FamiliesTest, ParcelFitsNothingInAWorldBelowOneUnit) {
     EXPECT_FALSE(ParcelBoxes::Fits(3, negative, 7, zeroSizeAllowed));
     EXPECT_FALSE(ParcelBoxes::Fits(2, empty, 1, zeroSizeAllowed));
     EXPECT_TRUE(ParcelBoxes::Fits(1, line, 3, zeroSizeAllowed));
-    EXPECT_EQ(FamilyRefusal(kParcel, FamilySettings{}, 3, negative, 7, zeroSizeAllowed),
+    EXPECT_EQ(FamilyRefusal(kParcel, 3, negative, 7, zeroSizeAllowed),
               kParcelWorldMessage);
   }
 }

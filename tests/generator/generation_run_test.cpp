@@ -483,7 +483,7 @@ TEST_F(FailedRunTest, RunThatRefusesTooOftenInAll) {
   request_.settings.dimension = 1;
   request_.settings.world[0] = 100;
   request_.settings.high[0] = 98;
-  services_.maxAttemptsPerRun = 1000;
+  services_.attemptLimits.perRun = 1000;
   const StatusOr<WindowRun> result = Run();
   EXPECT_FALSE(result.ok() || RefusedBeforeOpening(result.status()));
   EXPECT_TRUE(result.status().message().starts_with("The run stopped at box ")) << result.status().message();
@@ -492,7 +492,7 @@ TEST_F(FailedRunTest, RunThatRefusesTooOftenInAll) {
       << result.status().message();
   ExpectNothingChanged(result, result.status().message());
 
-  services_.maxAttemptsPerRun = kMaxAttemptsPerRun;  // the same run within the real limits
+  services_.attemptLimits = AttemptLimits();  // the same run within the real limits
   request_.randomSeed = false;
   EXPECT_TRUE(Run().ok());
 }

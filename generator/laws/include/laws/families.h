@@ -96,7 +96,7 @@ std::string FormatFamilyReal(double value);
 // Why a run of this kind cannot go ahead, before anything is written: sierpinski in 1D, or a
 // world too small for boxCount parcel boxes; empty when it can (and for kinds 0..2). The ranges
 // of the parameters are the settings' (settings/setting_table.h), checked before.
-std::string FamilyRefusal(int32_t kind, const FamilySettings& settings, int32_t dimension,
+std::string FamilyRefusal(int32_t kind, int32_t dimension,
                           const int32_t world[3], int64_t boxCount, bool zeroSizeAllowed);
 
 // 1 + floor(u x size), the product rounded to double; size for u >= 1. REQUIRES: u >= 0,

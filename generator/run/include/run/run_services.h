@@ -15,7 +15,6 @@ namespace pelmora {
 
 // The attempt limits of a run (AttemptLimits, where they are calibrated); see GenerateDataset.
 inline constexpr int64_t kMaxAttemptsPerBox = AttemptLimits().perBox;
-inline constexpr int64_t kMaxAttemptsPerRun = AttemptLimits().perRun;
 
 // The dataset file name through the output layer: "the dataset file 'name'" in messages.
 inline std::unique_ptr<Output> OpenDatasetFile(const std::string& name) {
@@ -27,8 +26,7 @@ inline std::unique_ptr<Output> OpenDatasetFile(const std::string& name) {
 struct RunServices {
   std::function<int32_t()> clockSeconds = ClockSeconds;
   std::function<std::unique_ptr<Output>(const std::string& name)> openDataset = OpenDatasetFile;
-  int64_t maxAttemptsPerBox = kMaxAttemptsPerBox;
-  int64_t maxAttemptsPerRun = kMaxAttemptsPerRun;
+  AttemptLimits attemptLimits;
 };
 
 }  // namespace pelmora

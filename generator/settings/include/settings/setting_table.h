@@ -16,6 +16,7 @@
 
 #include "laws/families.h"
 #include "pelmora/settings.h"
+#include "pelmora/status.h"
 
 namespace pelmora {
 
@@ -86,6 +87,14 @@ struct FamilySettingError {
 // The first family parameter outside its range, in the table's order; none when all are good.
 // Every parameter is checked, whatever the family (the defaults are good).
 std::optional<FamilySettingError> CheckFamilySettings(const FamilySettings& settings);
+
+// Sets the setting from the text of its option's value (a flag takes no text and is set):
+// a whole number (decimal, an optional minus sign, nothing else) within the row's limits; one to
+// three of them separated by commas, the axes not given keeping their values; a real as
+// ParseFamilyReal reads it within the row's range; a number with at most two decimals; a
+// distribution's name. A text the setting does not accept leaves settings as they were and is
+// refused (kInvalidSetting) with "--option: expected <accepted>, got '<text>'".
+Status SetFromText(const SettingDescriptor& setting, std::string_view text, Settings& settings);
 
 // What the setting of that option accepts; empty for an unknown option.
 std::string_view SettingAccepts(std::string_view option);

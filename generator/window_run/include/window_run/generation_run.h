@@ -51,8 +51,8 @@ struct WindowRun {
 //     user's number format), the seed; 8. the boxes, each written as it is accepted; 9. the
 //     footer and the close.
 // In 1D and 2D a box that does not fit is drawn again; the run fails when the attempt limits
-// of services are reached (one box number refused maxAttemptsPerBox times in a row, or
-// maxAttemptsPerRun refused attempts in all), so that no settings make it run for ever.
+// of services are reached (one box number refused attemptLimits.perBox times in a row, or
+// attemptLimits.perRun refused attempts in all), so that no settings make it run for ever.
 // Ends completed; refused before anything is opened (kInvalidSetting: the range check, a radio
 // group without a choice or with one the window does not offer, more boxes than the table
 // holds); or failed: a Gauss text that is not a number (kUnreadable), the file (kIoError), the
