@@ -117,18 +117,23 @@ class RTree final : public BoxIndex::Tree {
   // 16 values a node: what the packing fills; nothing is inserted later.
   using Tree = bgi::rtree<Value, bgi::quadratic<16>>;
 
-  // Makes the values one by one while the packing reads them, so that no array of values
-  // stands beside the tree while it is built.
-  struct MakeValue {
+  // The caller's boxes and numbers (null: numbers are positions + 1).
+  struct Source {
     const Box* boxes = nullptr;
-    const int32_t* numbers = nullptr;  // null: numbers are positions + 1
+    const int32_t* numbers = nullptr;
+  };
+  // Makes the values one by one while the packing reads them, so that no array of values
+  // stands beside the tree while it is built. The packing keeps an iterator (with this) and a
+  // centre for every box while it works: one pointer here keeps that at 24 bytes a box.
+  struct MakeValue {
+    const Source* source = nullptr;
     Value operator()(std::size_t i) const {
-      const Box& b = boxes[i];
+      const Box& b = source->boxes[i];
       Point low, high;
       SetCorner(low, b.low);
       SetCorner(high, b.high);
-      return Value(Rect(low, high),
-                   numbers != nullptr ? numbers[i] : static_cast<int32_t>(i + 1));
+      return Value(Rect(low, high), source->numbers != nullptr ? source->numbers[i]
+                                                               : static_cast<int32_t>(i + 1));
     }
   };
 
@@ -218,7 +223,8 @@ class RTree final : public BoxIndex::Tree {
 
  private:
   static Tree MakeTree(std::span<const Box> boxes, std::span<const int32_t> numbers) {
-    const MakeValue make{boxes.data(), numbers.empty() ? nullptr : numbers.data()};
+    const Source source{boxes.data(), numbers.empty() ? nullptr : numbers.data()};
+    const MakeValue make{&source};
     auto first = boost::make_transform_iterator(boost::counting_iterator<std::size_t>(0), make);
     auto last =
         boost::make_transform_iterator(boost::counting_iterator<std::size_t>(boxes.size()), make);

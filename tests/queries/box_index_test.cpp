@@ -97,8 +97,9 @@ TEST_P(BoxIndexTest, NearestAreThoseOfBruteForceWithTiesBySmallerNumber) {
       // Half on a box's corner (ties at distance 0 and among copies), half anywhere near the world.
       p.at[axis] = i % 2 == 0 ? b.low[axis] : random.Below(row.world + 40) - 20;
     }
+    const std::vector<Neighbour> all = BruteNearest(row.dimension, boxes_, p, n);
     for (const int32_t k : {1, 10, 97, n}) {
-      ASSERT_EQ(index_->Nearest(p, k), BruteNearest(row.dimension, boxes_, p, k))
+      ASSERT_EQ(index_->Nearest(p, k), std::vector<Neighbour>(all.begin(), all.begin() + k))
           << "point " << i << ", k " << k;
     }
   }
