@@ -132,8 +132,8 @@ class RTree final : public BoxIndex::Tree {
       Point low, high;
       SetCorner(low, b.low);
       SetCorner(high, b.high);
-      return Value(Rect(low, high), source->numbers != nullptr ? source->numbers[i]
-                                                               : static_cast<int32_t>(i + 1));
+      return Value(Rect(low, high),
+                   source->numbers != nullptr ? source->numbers[i] : static_cast<int32_t>(i + 1));
     }
   };
 
@@ -198,7 +198,8 @@ class RTree final : public BoxIndex::Tree {
     auto proposed = [&](const Value& v) {
       bound = std::max(bound, SquaredDistance(point, ToBox(v.first), D));
     };
-    tree_.query(bgi::nearest(p, static_cast<unsigned>(n)), CallOutput<decltype(proposed)>{&proposed});
+    tree_.query(bgi::nearest(p, static_cast<unsigned>(n)),
+                CallOutput<decltype(proposed)>{&proposed});
     const int64_t reach = FloorSqrt(bound);
     Box around;
     for (int axis = 0; axis < D; ++axis) {
@@ -255,8 +256,8 @@ std::string CheckBoxes(int32_t dimension, std::span<const Box> boxes,
     for (int32_t axis = 0; axis < dimension; ++axis) {
       const Box& b = boxes[i];
       if (b.low[axis] > b.high[axis]) {
-        return "box " + std::to_string(number) + " has its low corner above its high corner on axis " +
-               "xyz"[axis];
+        return "box " + std::to_string(number) +
+               " has its low corner above its high corner on axis " + "xyz"[axis];
       }
       if (b.low[axis] < -kCoordinateLimit || b.high[axis] > kCoordinateLimit) {
         return "box " + std::to_string(number) + " lies beyond the coordinates the index takes (" +
@@ -293,9 +294,15 @@ StatusOr<BoxIndex> BoxIndex::Build(int32_t dimension, std::span<const Box> boxes
   }
 }
 
-int32_t BoxIndex::dimension() const { return tree_->dimension(); }
-int64_t BoxIndex::size() const { return tree_->size(); }
-int64_t BoxIndex::Count(const Box& query) const { return tree_->Count(query); }
+int32_t BoxIndex::dimension() const {
+  return tree_->dimension();
+}
+int64_t BoxIndex::size() const {
+  return tree_->size();
+}
+int64_t BoxIndex::Count(const Box& query) const {
+  return tree_->Count(query);
+}
 std::vector<int32_t> BoxIndex::Intersecting(const Box& query) const {
   return tree_->Intersecting(query);
 }

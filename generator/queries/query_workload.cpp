@@ -76,13 +76,12 @@ std::string CheckWorld(const QueryWorld& world) {
   return {};
 }
 
-std::string CheckCommon(const BoxIndex& index, std::span<const Box> boxes,
-                        const QueryWorld& world, CentreLaw centres, int32_t queries,
-                        const char* queriesName) {
+std::string CheckCommon(const BoxIndex& index, std::span<const Box> boxes, const QueryWorld& world,
+                        CentreLaw centres, int32_t queries, const char* queriesName) {
   if (std::string fault = CheckWorld(world); !fault.empty()) return fault;
   if (world.dimension != index.dimension()) {
-    return "the queries' dimension " + std::to_string(world.dimension) +
-           " is not the index's, " + std::to_string(index.dimension());
+    return "the queries' dimension " + std::to_string(world.dimension) + " is not the index's, " +
+           std::to_string(index.dimension());
   }
   if (queries < 1 || queries > kMaxQueries) {
     return std::string(queriesName) + " must be 1.." + std::to_string(kMaxQueries) + " (got " +
@@ -221,8 +220,8 @@ Box QueryBoxAround(const int64_t centre2[3], int64_t e, double aspect, const Que
 StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const Box> boxes,
                                          const QueryWorld& world, const RangeSettings& settings,
                                          RandomSource& random) {
-  std::string fault = CheckCommon(index, boxes, world, settings.centres,
-                                  settings.queriesPerLevel, "the number of queries per level");
+  std::string fault = CheckCommon(index, boxes, world, settings.centres, settings.queriesPerLevel,
+                                  "the number of queries per level");
   if (fault.empty()) fault = CheckAspect(settings.aspect);
   if (fault.empty() && !(settings.tolerance >= 0.0 && settings.tolerance <= 1.0)) {
     fault = "the tolerance must be a fraction, 0..1 (got " + Real(settings.tolerance) + ")";
@@ -274,8 +273,8 @@ StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const 
         if (drawn == settings.redrawLimit) {
           return Status::Refused(
               "range query " + std::to_string(workload.queries.size() + 1) + " (selectivity " +
-              Real(s) + ", " + Real(target) + " +- " + Real(band.width) + " boxes): " +
-              std::to_string(drawn + 1) +
+              Real(s) + ", " + Real(target) + " +- " + Real(band.width) +
+              " boxes): " + std::to_string(drawn + 1) +
               " centres in a row found no box whose count is within the tolerance (counts jump "
               "past it, as where many boxes coincide, or the world holds too few boxes)");
         }
@@ -290,14 +289,14 @@ StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const 
 StatusOr<RangeWorkload> MakeWindowQueries(const BoxIndex& index, std::span<const Box> boxes,
                                           const QueryWorld& world, const WindowSettings& settings,
                                           RandomSource& random) {
-  std::string fault = CheckCommon(index, boxes, world, settings.centres,
-                                  settings.queriesPerLevel, "the number of windows per level");
+  std::string fault = CheckCommon(index, boxes, world, settings.centres, settings.queriesPerLevel,
+                                  "the number of windows per level");
   if (fault.empty()) fault = CheckAspect(settings.aspect);
   if (fault.empty() && settings.fractions.empty()) fault = "no window share was given";
   for (const double f : settings.fractions) {
     if (!fault.empty()) break;
-    if (!(f > 0.0 && f <= 1.0)) fault = "a window's share of the world must be in (0, 1] (got " +
-                                        Real(f) + ")";
+    if (!(f > 0.0 && f <= 1.0))
+      fault = "a window's share of the world must be in (0, 1] (got " + Real(f) + ")";
   }
   if (!fault.empty()) return Status::InvalidSetting(std::move(fault));
 
@@ -332,11 +331,10 @@ StatusOr<RangeWorkload> MakeWindowQueries(const BoxIndex& index, std::span<const
 }
 
 StatusOr<std::vector<KnnQuery>> MakeKnnQueries(const BoxIndex& index, std::span<const Box> boxes,
-                                               const QueryWorld& world,
-                                               const KnnSettings& settings,
+                                               const QueryWorld& world, const KnnSettings& settings,
                                                RandomSource& random) {
-  std::string fault =
-      CheckCommon(index, boxes, world, settings.points, settings.queries, "the number of kNN queries");
+  std::string fault = CheckCommon(index, boxes, world, settings.points, settings.queries,
+                                  "the number of kNN queries");
   if (fault.empty() && (settings.k < 1 || settings.k > index.size())) {
     fault = "k must be 1.." + std::to_string(index.size()) + ", the number of boxes (got " +
             std::to_string(settings.k) + ")";
@@ -354,8 +352,7 @@ StatusOr<std::vector<KnnQuery>> MakeKnnQueries(const BoxIndex& index, std::span<
       for (int32_t axis = 0; axis < world.dimension; ++axis) {
         // floor(2c / 2); 2c >= 0 for boxes in a world, but floor for either sign.
         const int64_t twice = centre2[axis];
-        query.point.at[axis] =
-            static_cast<int32_t>(twice >= 0 ? twice / 2 : -((-twice + 1) / 2));
+        query.point.at[axis] = static_cast<int32_t>(twice >= 0 ? twice / 2 : -((-twice + 1) / 2));
       }
     } else {
       for (int32_t axis = 0; axis < world.dimension; ++axis) {

@@ -160,7 +160,9 @@ struct BuildFault {
   const char* message;
 };
 
-void PrintTo(const BuildFault& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BuildFault& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class BoxIndexBuildFaultTest : public ::testing::TestWithParam<BuildFault> {};
 

@@ -34,7 +34,9 @@ struct QueriesFileRow {
   const char* knn;
 };
 
-void PrintTo(const QueriesFileRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const QueriesFileRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class QueriesFileTest : public ::testing::TestWithParam<QueriesFileRow> {};
 
@@ -46,29 +48,29 @@ TEST_P(QueriesFileTest, HasTheColumnsOfTheDimension) {
   EXPECT_EQ(Written([&](Output& out) { return WriteKnnQueries(d, knn, out); }), GetParam().knn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dimensions, QueriesFileTest,
-    ::testing::Values(QueriesFileRow{"OneD", 1,
-                                     "query,selectivity,x1,x2,count\n"
-                                     "1,0.001,1,40,12\n"
-                                     "2,1e-05,0,7,0\n"
-                                     "3,0.25,5,5,3\n",
-                                     "query,k,x\n1,10,3\n2,1,0\n"},
-                      QueriesFileRow{"TwoD", 2,
-                                     "query,selectivity,x1,y1,x2,y2,count\n"
-                                     "1,0.001,1,2,40,50,12\n"
-                                     "2,1e-05,0,0,7,8,0\n"
-                                     "3,0.25,5,5,5,5,3\n",
-                                     "query,k,x,y\n1,10,3,4\n2,1,0,100000\n"},
-                      QueriesFileRow{"ThreeD", 3,
-                                     "query,selectivity,x1,y1,z1,x2,y2,z2,count\n"
-                                     "1,0.001,1,2,3,40,50,60,12\n"
-                                     "2,1e-05,0,0,0,7,8,9,0\n"
-                                     "3,0.25,5,5,5,5,5,5,3\n",
-                                     "query,k,x,y,z\n1,10,3,4,5\n2,1,0,100000,7\n"}),
-    [](const ::testing::TestParamInfo<QueriesFileRow>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Dimensions, QueriesFileTest,
+                         ::testing::Values(QueriesFileRow{"OneD", 1,
+                                                          "query,selectivity,x1,x2,count\n"
+                                                          "1,0.001,1,40,12\n"
+                                                          "2,1e-05,0,7,0\n"
+                                                          "3,0.25,5,5,3\n",
+                                                          "query,k,x\n1,10,3\n2,1,0\n"},
+                                           QueriesFileRow{"TwoD", 2,
+                                                          "query,selectivity,x1,y1,x2,y2,count\n"
+                                                          "1,0.001,1,2,40,50,12\n"
+                                                          "2,1e-05,0,0,7,8,0\n"
+                                                          "3,0.25,5,5,5,5,3\n",
+                                                          "query,k,x,y\n1,10,3,4\n2,1,0,100000\n"},
+                                           QueriesFileRow{
+                                               "ThreeD", 3,
+                                               "query,selectivity,x1,y1,z1,x2,y2,z2,count\n"
+                                               "1,0.001,1,2,3,40,50,60,12\n"
+                                               "2,1e-05,0,0,0,7,8,9,0\n"
+                                               "3,0.25,5,5,5,5,5,5,3\n",
+                                               "query,k,x,y,z\n1,10,3,4,5\n2,1,0,100000,7\n"}),
+                         [](const ::testing::TestParamInfo<QueriesFileRow>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(AnswersFileTest, ListsAscendingForRangesAndNearestFirstForKnn) {
   const std::vector<Box> boxes = {Box{{10, 10, 0}, {20, 20, 0}}, Box{{0, 0, 0}, {2, 2, 0}},
@@ -108,7 +110,8 @@ TEST(AnswersFileTest, LongAnswersAreWrittenWhole) {
 class FailingOutput final : public Output {
  public:
   void Write(std::string_view) override {
-    if (status_.ok()) status_ = Status::IoError("the answers file 'a.txt': No space left on device");
+    if (status_.ok())
+      status_ = Status::IoError("the answers file 'a.txt': No space left on device");
     ++writes;
   }
   const Status& status() const override { return status_; }

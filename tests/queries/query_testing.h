@@ -28,7 +28,9 @@ struct DatasetRow {
   int32_t high = 12;
 };
 
-inline void PrintTo(const DatasetRow& row, std::ostream* os) { *os << row.name; }
+inline void PrintTo(const DatasetRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class KeepBoxes final : public BoxConsumer {
  public:

@@ -21,7 +21,9 @@ QueryWorld WorldOf(const DatasetRow& row) {
   return world;
 }
 
-int64_t ExtentOf(const Box& b, int axis) { return int64_t{b.high[axis]} - b.low[axis]; }
+int64_t ExtentOf(const Box& b, int axis) {
+  return int64_t{b.high[axis]} - b.low[axis];
+}
 
 struct RangeRow {
   const char* name;
@@ -30,7 +32,9 @@ struct RangeRow {
   double aspect;
 };
 
-void PrintTo(const RangeRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const RangeRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class RangeQueriesTest : public ::testing::TestWithParam<RangeRow> {
  protected:
@@ -76,9 +80,9 @@ TEST_P(RangeQueriesTest, CountsAreExactAndWithinTheTolerance) {
     }
     const int64_t ex = ExtentOf(q.box, 0);
     for (int axis = 1; axis < d && ex < row.dataset.world; ++axis) {
-      EXPECT_EQ(ExtentOf(q.box, axis),
-                std::min<int64_t>(std::llround(static_cast<double>(ex) / row.aspect),
-                                  row.dataset.world))
+      EXPECT_EQ(
+          ExtentOf(q.box, axis),
+          std::min<int64_t>(std::llround(static_cast<double>(ex) / row.aspect), row.dataset.world))
           << "query " << i + 1 << ", axis " << axis;
     }
   }
@@ -96,7 +100,10 @@ TEST_P(RangeQueriesTest, TheSameSeedGivesTheSameQueries) {
 INSTANTIATE_TEST_SUITE_P(
     Workloads, RangeQueriesTest,
     ::testing::Values(
-        RangeRow{"Uniform1DData", {"", 1, kUniform, 0.0f, 0.0f, false, 3000, 20000}, CentreLaw::kData, 1.0},
+        RangeRow{"Uniform1DData",
+                 {"", 1, kUniform, 0.0f, 0.0f, false, 3000, 20000},
+                 CentreLaw::kData,
+                 1.0},
         RangeRow{"Gauss1DUniform", {"", 1, kGauss, 100.0f, 20.0f}, CentreLaw::kUniform, 1.0},
         RangeRow{"Gauss2DData", {"", 2, kGauss, 100.0f, 25.0f}, CentreLaw::kData, 1.0},
         RangeRow{"Gauss2DUniformWide", {"", 2, kGauss, 100.0f, 40.0f}, CentreLaw::kUniform, 4.0},
@@ -264,7 +271,9 @@ struct SettingFault {
   const char* message;
 };
 
-void PrintTo(const SettingFault& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const SettingFault& row, std::ostream* os) {
+  *os << row.name;
+}
 
 Status Range(const BoxIndex& index, std::span<const Box> boxes,
              const std::function<void(RangeSettings&, QueryWorld&)>& change) {
@@ -307,38 +316,51 @@ using I = const BoxIndex&;
 INSTANTIATE_TEST_SUITE_P(
     Faults, QuerySettingFaultTest,
     ::testing::Values(
-        SettingFault{"SelectivityZero",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.0}; }); },
-                     "a selectivity must be in (0, 1] (got 0)"},
+        SettingFault{
+            "SelectivityZero",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.0}; }); },
+            "a selectivity must be in (0, 1] (got 0)"},
         SettingFault{"SelectivityAboveOne",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.1, 1.5}; }); },
+                     [](I i, B b) {
+                       return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.1, 1.5}; });
+                     },
                      "a selectivity must be in (0, 1] (got 1.5)"},
-        SettingFault{"SelectivityNotANumber",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {NAN}; }); },
-                     "a selectivity must be in (0, 1] (got nan)"},
-        SettingFault{"FewerThanOneBox",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.001}; }); },
-                     "selectivity 0.001 of 500 boxes targets fewer than one box (0.5)"},
-        SettingFault{"NoSelectivity",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {}; }); },
-                     "no selectivity was given"},
-        SettingFault{"ToleranceNegative",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.tolerance = -0.01; }); },
-                     "the tolerance must be a fraction, 0..1 (got -0.01)"},
+        SettingFault{
+            "SelectivityNotANumber",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {NAN}; }); },
+            "a selectivity must be in (0, 1] (got nan)"},
+        SettingFault{
+            "FewerThanOneBox",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {0.001}; }); },
+            "selectivity 0.001 of 500 boxes targets fewer than one box (0.5)"},
+        SettingFault{
+            "NoSelectivity",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.selectivities = {}; }); },
+            "no selectivity was given"},
+        SettingFault{
+            "ToleranceNegative",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.tolerance = -0.01; }); },
+            "the tolerance must be a fraction, 0..1 (got -0.01)"},
         SettingFault{"ToleranceAboveOne",
                      [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.tolerance = 5; }); },
                      "the tolerance must be a fraction, 0..1 (got 5)"},
         SettingFault{"AspectZero",
                      [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.aspect = 0; }); },
                      "the aspect ratio (x extent : y extent) must be 0.001..1000 (got 0)"},
-        SettingFault{"RedrawLimitNegative",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.redrawLimit = -1; }); },
-                     "the redraw limit must be 0..10000000 (got -1)"},
-        SettingFault{"NoQueries",
-                     [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.queriesPerLevel = 0; }); },
-                     "the number of queries per level must be 1..10000000 (got 0)"},
+        SettingFault{
+            "RedrawLimitNegative",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.redrawLimit = -1; }); },
+            "the redraw limit must be 0..10000000 (got -1)"},
+        SettingFault{
+            "NoQueries",
+            [](I i, B b) { return Range(i, b, [](auto& s, auto&) { s.queriesPerLevel = 0; }); },
+            "the number of queries per level must be 1..10000000 (got 0)"},
         SettingFault{"OtherDimension",
-                     [](I i, B b) { return Range(i, b, [](auto&, auto& w) { w = QueryWorld{3, {100, 100, 100}}; }); },
+                     [](I i, B b) {
+                       return Range(i, b, [](auto&, auto& w) {
+                         w = QueryWorld{3, {100, 100, 100}};
+                       });
+                     },
                      "the queries' dimension 3 is not the index's, 2"},
         SettingFault{"WorldZero",
                      [](I i, B b) { return Range(i, b, [](auto&, auto& w) { w.size[1] = 0; }); },
@@ -347,16 +369,27 @@ INSTANTIATE_TEST_SUITE_P(
                      [](I i, B) { return Range(i, {}, [](auto&, auto&) {}); },
                      "centres from the data need the 500 boxes of the index (got 0)"},
         SettingFault{"WindowShareZero",
-                     [](I i, B b) { return Windows(i, b, [](auto& s) { s.fractions = {0.5, 0.0}; }); },
+                     [](I i, B b) {
+                       return Windows(i, b, [](auto& s) { s.fractions = {0.5, 0.0}; });
+                     },
                      "a window's share of the world must be in (0, 1] (got 0)"},
         SettingFault{"WindowAspectTooLarge",
                      [](I i, B b) { return Windows(i, b, [](auto& s) { s.aspect = 1e4; }); },
                      "the aspect ratio (x extent : y extent) must be 0.001..1000 (got 10000)"},
-        SettingFault{"KZero", [](I i, B b) { return Knn(i, b, KnnSettings{10, 0}); },
+        SettingFault{"KZero",
+                     [](I i, B b) {
+                       return Knn(i, b, KnnSettings{10, 0});
+                     },
                      "k must be 1..500, the number of boxes (got 0)"},
-        SettingFault{"KAboveTheBoxes", [](I i, B b) { return Knn(i, b, KnnSettings{10, 501}); },
+        SettingFault{"KAboveTheBoxes",
+                     [](I i, B b) {
+                       return Knn(i, b, KnnSettings{10, 501});
+                     },
                      "k must be 1..500, the number of boxes (got 501)"},
-        SettingFault{"NoKnnQueries", [](I i, B b) { return Knn(i, b, KnnSettings{0, 5}); },
+        SettingFault{"NoKnnQueries",
+                     [](I i, B b) {
+                       return Knn(i, b, KnnSettings{0, 5});
+                     },
                      "the number of kNN queries must be 1..10000000 (got 0)"}),
     [](const ::testing::TestParamInfo<SettingFault>& info) {
       return std::string(info.param.name);

@@ -41,8 +41,8 @@ struct QueryPoint {
 
 // One answer of a nearest-neighbour query.
 struct Neighbour {
-  int32_t number = 0;     // the box's number in its dataset
-  int64_t distance = 0;   // squared Euclidean distance from the query point, >= 0
+  int32_t number = 0;    // the box's number in its dataset
+  int64_t distance = 0;  // squared Euclidean distance from the query point, >= 0
 
   friend bool operator==(const Neighbour&, const Neighbour&) = default;
 };
@@ -59,8 +59,9 @@ class BoxIndex {
   // empty (a dataset's boxes in order). Numbers must be >= 1 and need not be distinct or ordered,
   // but answers name boxes only by them. Fails with kInvalidSetting for a dimension outside 1..3,
   // a box whose low corner lies above its high corner or with a coordinate beyond
-  // +-kCoordinateLimit, numbers of another length than boxes or a number below 1; with kRefused when the memory for the index cannot be had. No box is kept
-  // from the caller's storage: boxes may be released after the call.
+  // +-kCoordinateLimit, numbers of another length than boxes or a number below 1; with kRefused
+  // when the memory for the index cannot be had. No box is kept from the caller's storage: boxes
+  // may be released after the call.
   static StatusOr<BoxIndex> Build(int32_t dimension, std::span<const Box> boxes,
                                   std::span<const int32_t> numbers = {});
 

@@ -122,8 +122,8 @@ struct KnnQuery {
 // Makes settings.queries points; their answers are index.Nearest(point, k). Fails with
 // kInvalidSetting for settings out of their limits (k above the number of boxes among them).
 StatusOr<std::vector<KnnQuery>> MakeKnnQueries(const BoxIndex& index, std::span<const Box> boxes,
-                                               const QueryWorld& world,
-                                               const KnnSettings& settings, RandomSource& random);
+                                               const QueryWorld& world, const KnnSettings& settings,
+                                               RandomSource& random);
 
 // The box of x extent e around the doubled centre centre2 (2c on each axis), as described at the
 // top of this header. REQUIRES: e >= 0, aspect > 0, world valid.
