@@ -56,6 +56,24 @@ int32_t ClampToInt32(int64_t v) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
+// Sorts box numbers (>= 1) ascending: a least-significant-digit radix sort of 11-bit digits for
+// long lists (linear; a comparison sort dominated the time of long answers), std::sort for short.
+void SortNumbers(std::vector<int32_t>& numbers) {
+  if (numbers.size() < 512) {
+    std::sort(numbers.begin(), numbers.end());
+    return;
+  }
+  const uint32_t largest = static_cast<uint32_t>(*std::max_element(numbers.begin(), numbers.end()));
+  std::vector<int32_t> other(numbers.size());
+  for (int shift = 0; shift < 32 && (largest >> shift) != 0; shift += 11) {
+    std::size_t start[2049] = {};
+    for (const int32_t n : numbers) ++start[((static_cast<uint32_t>(n) >> shift) & 2047u) + 1];
+    for (int d = 0; d < 2048; ++d) start[d + 1] += start[d];
+    for (const int32_t n : numbers) other[start[(static_cast<uint32_t>(n) >> shift) & 2047u]++] = n;
+    numbers.swap(other);
+  }
+}
+
 // Discards what a query finds; the query returns how many it found.
 struct DiscardOutput {
   using iterator_category = std::output_iterator_tag;
@@ -180,7 +198,7 @@ class RTree final : public BoxIndex::Tree {
     std::vector<int32_t> numbers;
     auto add = [&numbers](const Value& v) { numbers.push_back(v.second); };
     tree_.query(bgi::intersects(ToRect(query)), CallOutput<decltype(add)>{&add});
-    std::sort(numbers.begin(), numbers.end());
+    SortNumbers(numbers);
     return numbers;
   }
 

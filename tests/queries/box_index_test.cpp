@@ -115,8 +115,13 @@ TEST(BoxIndexNumbersTest, AnswersUseTheGivenNumbers) {
   const DatasetRow row{"Gauss2D", 2, kGauss, 100.0f, 25.0f, false, 1000};
   const std::vector<Box> boxes = WithCopiesAndPoints(MakeDataset(row));
   std::vector<int32_t> numbers;
-  for (size_t i = 0; i < boxes.size(); ++i) numbers.push_back(static_cast<int32_t>(5000 - 3 * i));
+  // Large numbers, every digit of the sort of long lists in use.
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    numbers.push_back(static_cast<int32_t>(2'000'000'000 - 977 * static_cast<int64_t>(i)));
+  }
   const BoxIndex index = BuildIndex(2, boxes, numbers);
+  const Box world{{0, 0, 0}, {200, 200, 0}};
+  ASSERT_EQ(index.Intersecting(world), BruteIntersecting(2, boxes, world, numbers));
   RandomSource random(13);
   for (int i = 0; i < 100; ++i) {
     const Box q = DrawQuery(random, boxes, row);
