@@ -63,6 +63,22 @@ int64_t CoveringExtent(double aspect, const QueryWorld& world) {
   return hi;
 }
 
+// The box of x extent e around the doubled centre centre2 (2c on each axis), as described in
+// query_workload.h. REQUIRES: e >= 0.
+Box QueryBoxAround(const int64_t centre2[3], int64_t e, double aspect, const QueryWorld& world) {
+  Box box;
+  for (int32_t axis = 0; axis < world.dimension; ++axis) {
+    const int64_t extent = Extent(e, aspect, axis, world);
+    // floor((2c - extent) / 2) for either sign.
+    const int64_t twice = centre2[axis] - extent;
+    int64_t low = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
+    low = std::clamp<int64_t>(low, 0, world.size[axis] - extent);
+    box.low[axis] = static_cast<int32_t>(low);
+    box.high[axis] = static_cast<int32_t>(low + extent);
+  }
+  return box;
+}
+
 std::string CheckWorld(const QueryWorld& world) {
   if (world.dimension < 1 || world.dimension > 3) {
     return "queries take dimension 1, 2 or 3 (got " + std::to_string(world.dimension) + ")";
@@ -202,20 +218,6 @@ Search FindExtent(const BoxIndex& index, const int64_t centre2[3], const QueryWo
 }
 
 }  // namespace
-
-Box QueryBoxAround(const int64_t centre2[3], int64_t e, double aspect, const QueryWorld& world) {
-  Box box;
-  for (int32_t axis = 0; axis < world.dimension; ++axis) {
-    const int64_t extent = Extent(e, aspect, axis, world);
-    // floor((2c - extent) / 2) for either sign.
-    const int64_t twice = centre2[axis] - extent;
-    int64_t low = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
-    low = std::clamp<int64_t>(low, 0, world.size[axis] - extent);
-    box.low[axis] = static_cast<int32_t>(low);
-    box.high[axis] = static_cast<int32_t>(low + extent);
-  }
-  return box;
-}
 
 StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const Box> boxes,
                                          const QueryWorld& world, const RangeSettings& settings,

@@ -125,8 +125,4 @@ StatusOr<std::vector<KnnQuery>> MakeKnnQueries(const BoxIndex& index, std::span<
                                                const QueryWorld& world, const KnnSettings& settings,
                                                RandomSource& random);
 
-// The box of x extent e around the doubled centre centre2 (2c on each axis), as described at the
-// top of this header. REQUIRES: e >= 0, aspect > 0, world valid.
-Box QueryBoxAround(const int64_t centre2[3], int64_t e, double aspect, const QueryWorld& world);
-
 }  // namespace pelmora
