@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "laws/shared_loop.h"
 
 namespace pelmora {
 
@@ -153,6 +157,27 @@ struct Band {
 
 enum class Search { kFound, kJumps };
 
+// Centres tried at once on two threads: enough to share, few to try in vain past the last query.
+constexpr int32_t kCentreBatch = 32;
+
+// One centre tried: drawn in order, its search run on any thread.
+struct Tried {
+  int64_t centre2[3] = {0, 0, 0};
+  RandomSource after;  // the source right after the centre's draws
+  bool found = false;
+  RangeQuery query;
+  int64_t counted = 0;
+};
+
+// Runs work over 0..count-1, shared with the second thread of loop where there is one.
+void ForEach(SharedLoop* loop, size_t count, const SharedLoop::Work& work) {
+  if (loop != nullptr) {
+    loop->Run(count, 1, work);
+  } else {
+    work(0, count);
+  }
+}
+
 // Finds an x extent whose count lies in band, by interpolation on the measure of the box
 // (counts grow roughly with it) kept inside a bracket [lo, hi] that bisection shrinks whenever
 // interpolation did not halve it. covering is the extent of the whole world, inWorld its count,
@@ -221,7 +246,7 @@ Search FindExtent(const BoxIndex& index, const int64_t centre2[3], const QueryWo
 
 StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const Box> boxes,
                                          const QueryWorld& world, const RangeSettings& settings,
-                                         RandomSource& random) {
+                                         RandomSource& random, int workers) {
   std::string fault = CheckCommon(index, boxes, world, settings.centres, settings.queriesPerLevel,
                                   "the number of queries per level");
   if (fault.empty()) fault = CheckAspect(settings.aspect);
@@ -248,6 +273,7 @@ StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const 
   RangeWorkload workload;
   workload.queries.reserve(settings.selectivities.size() *
                            static_cast<size_t>(settings.queriesPerLevel));
+  const std::unique_ptr<SharedLoop> loop = workers > 1 ? std::make_unique<SharedLoop>() : nullptr;
   const int64_t covering = CoveringExtent(settings.aspect, world);
   // Whatever the centre, the covering box is the whole world.
   const int64_t centre0[3] = {0, 0, 0};
@@ -262,27 +288,49 @@ StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const 
                              " boxes, but the world holds only " + std::to_string(inWorld) +
                              " of the " + std::to_string(index.size()));
     }
-    for (int32_t q = 0; q < settings.queriesPerLevel; ++q) {
-      RangeQuery query;
-      query.level = s;
-      for (int32_t drawn = 0;; ++drawn) {
-        int64_t centre2[3];
-        DrawCentre(settings.centres, boxes, world, random, centre2);
-        if (FindExtent(index, centre2, world, settings.aspect, band, covering, inWorld,
-                       workload.counted, &query) == Search::kFound) {
-          break;
+    // Centres are drawn in order and tried in batches (on two threads with workers > 1); they
+    // are then taken in order, as one thread would take them, and the source is left after the
+    // last centre taken: centres tried ahead and not needed change nothing.
+    int32_t made = 0;
+    int32_t failedInRow = 0;  // centres of the current query that jumped past the band
+    while (made < settings.queriesPerLevel) {
+      const int32_t left = settings.queriesPerLevel - made;
+      const size_t batch = loop ? static_cast<size_t>(std::clamp(left, 2, kCentreBatch)) : 1;
+      std::vector<Tried> tried(batch);
+      for (Tried& t : tried) {
+        DrawCentre(settings.centres, boxes, world, random, t.centre2);
+        t.after = random;
+        t.query.level = s;
+      }
+      ForEach(loop.get(), batch, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+          Tried& t = tried[i];
+          t.found = FindExtent(index, t.centre2, world, settings.aspect, band, covering, inWorld,
+                               t.counted, &t.query) == Search::kFound;
         }
-        if (drawn == settings.redrawLimit) {
+      });
+      for (const Tried& t : tried) {
+        workload.counted += t.counted;
+        if (t.found) {
+          workload.queries.push_back(t.query);
+          failedInRow = 0;
+          if (++made == settings.queriesPerLevel) {
+            random = t.after;
+            break;
+          }
+          continue;
+        }
+        if (failedInRow == settings.redrawLimit) {
           return Status::Refused(
               "range query " + std::to_string(workload.queries.size() + 1) + " (selectivity " +
               Real(s) + ", " + Real(target) + " +- " + Real(band.width) +
-              " boxes): " + std::to_string(drawn + 1) +
+              " boxes): " + std::to_string(failedInRow + 1) +
               " centres in a row found no box whose count is within the tolerance (counts jump "
               "past it, as where many boxes coincide, or the world holds too few boxes)");
         }
+        ++failedInRow;
         ++workload.redrawn;
       }
-      workload.queries.push_back(query);
     }
   }
   return workload;

@@ -84,17 +84,19 @@ TEST(AnswersFileTest, ListsAscendingForRangesAndNearestFirstForKnn) {
   const std::vector<KnnQuery> knn = {{QueryPoint{{22, 22, 0}}, 3}, {QueryPoint{{15, 5, 0}}, 2}};
   EXPECT_EQ(Written([&](Output& out) { return WriteKnnAnswers(index, knn, out); }),
             "1: 4 1 3\n2: 1 3\n");
+  EXPECT_EQ(Written([&](Output& out) { return WriteKnnAnswers(index, knn, out, 2); }),
+            "1: 4 1 3\n2: 1 3\n");
 }
 
-// Answers longer than one block of the writer arrive whole and in order.
+// Answers longer than one block of the writer, in several batches, arrive whole and in order.
 TEST(AnswersFileTest, LongAnswersAreWrittenWhole) {
   const DatasetRow row{"", 2, kUniform, 0.0f, 0.0f, false, 20000, 300};
   const std::vector<Box> boxes = MakeDataset(row);
   const BoxIndex index = BuildIndex(2, boxes);
   std::vector<RangeQuery> range;
   std::string expected;
-  for (int32_t i = 0; i < 40; ++i) {
-    const Box q{{i, i, 0}, {i + 150, i + 120, 0}};
+  for (int32_t i = 0; i < 300; ++i) {  // more than one batch of the writer
+    const Box q{{i % 150, i % 130, 0}, {i % 150 + 150, i % 130 + 120, 0}};
     range.push_back({q, 0.1, 0});
     expected.append(std::to_string(i + 1)).append(":");
     for (const int32_t n : BruteIntersecting(2, boxes, q)) {
@@ -104,6 +106,8 @@ TEST(AnswersFileTest, LongAnswersAreWrittenWhole) {
   }
   ASSERT_GT(expected.size(), size_t{1} << 18);
   EXPECT_EQ(Written([&](Output& out) { return WriteRangeAnswers(index, range, out); }), expected);
+  EXPECT_EQ(Written([&](Output& out) { return WriteRangeAnswers(index, range, out, 2); }),
+            expected);
 }
 
 // An output that fails at its first write, as a full disk does.
@@ -128,12 +132,15 @@ TEST(AnswersFileTest, AFailingOutputStopsTheWritingWithItsStatus) {
   const DatasetRow row{"", 2, kUniform, 0.0f, 0.0f, false, 20000, 300};
   const std::vector<Box> boxes = MakeDataset(row);
   const BoxIndex index = BuildIndex(2, boxes);
-  const std::vector<RangeQuery> range(100, RangeQuery{Box{{0, 0, 0}, {300, 300, 0}}, 1.0, 0});
-  FailingOutput out;
-  const Status status = WriteRangeAnswers(index, range, out);
-  EXPECT_EQ(status.code(), StatusCode::kIoError);
-  EXPECT_EQ(status.message(), "the answers file 'a.txt': No space left on device");
-  EXPECT_EQ(out.writes, 1);  // no list is computed after the failure
+  // More queries than one batch holds.
+  const std::vector<RangeQuery> range(300, RangeQuery{Box{{0, 0, 0}, {300, 300, 0}}, 1.0, 0});
+  for (const int workers : {1, 2}) {
+    FailingOutput out;
+    const Status status = WriteRangeAnswers(index, range, out, workers);
+    EXPECT_EQ(status.code(), StatusCode::kIoError);
+    EXPECT_EQ(status.message(), "the answers file 'a.txt': No space left on device");
+    EXPECT_EQ(out.writes, 1);  // nothing is written after the failure
+  }
   FailingOutput csv;
   EXPECT_EQ(WriteRangeQueries(2, range, csv).code(), StatusCode::kIoError);
 }

@@ -47,9 +47,12 @@ class RangeQueriesTest : public ::testing::TestWithParam<RangeRow> {
     settings_.aspect = GetParam().aspect;
     settings_.centres = GetParam().centres;
   }
-  StatusOr<RangeWorkload> Make(uint32_t seed) {
+  StatusOr<RangeWorkload> Make(uint32_t seed, int workers = 1, RandomSource* end = nullptr) {
     RandomSource random(seed);
-    return MakeRangeQueries(*index_, boxes_, WorldOf(GetParam().dataset), settings_, random);
+    StatusOr<RangeWorkload> workload =
+        MakeRangeQueries(*index_, boxes_, WorldOf(GetParam().dataset), settings_, random, workers);
+    if (end != nullptr) *end = random;
+    return workload;
   }
   std::vector<Box> boxes_;
   std::optional<BoxIndex> index_;
@@ -89,11 +92,17 @@ TEST_P(RangeQueriesTest, CountsAreExactAndWithinTheTolerance) {
   EXPECT_GE(workload->counted, static_cast<int64_t>(workload->queries.size()));
 }
 
+// The same seed gives the same queries, also when a second thread tries centres ahead, and
+// leaves the source at the same place.
 TEST_P(RangeQueriesTest, TheSameSeedGivesTheSameQueries) {
-  const StatusOr<RangeWorkload> a = Make(5), b = Make(5), c = Make(6);
+  RandomSource endA, endB;
+  const StatusOr<RangeWorkload> a = Make(5, 1, &endA), b = Make(5, 2, &endB), c = Make(6);
   ASSERT_TRUE(a.ok() && b.ok() && c.ok());
   EXPECT_EQ(a->queries, b->queries);
   EXPECT_EQ(a->redrawn, b->redrawn);
+  EXPECT_EQ(a->counted, b->counted);
+  EXPECT_EQ(endA.StateLow, endB.StateLow);
+  EXPECT_EQ(endA.StateHigh, endB.StateHigh);
   EXPECT_NE(a->queries, c->queries);
 }
 
@@ -125,7 +134,7 @@ TEST(RangeQueriesRedrawTest, CentresWhereBoxesCoincideAreDrawnAgain) {
   settings.selectivities = {0.1};
   settings.queriesPerLevel = 100;
   settings.tolerance = 0.05;
-  RandomSource random(3);
+  RandomSource random(3), shared(3);
   const StatusOr<RangeWorkload> workload =
       MakeRangeQueries(index, boxes, QueryWorld{2, {200, 200, 0}}, settings, random);
   ASSERT_TRUE(workload.ok()) << workload.status().message();
@@ -134,6 +143,14 @@ TEST(RangeQueriesRedrawTest, CentresWhereBoxesCoincideAreDrawnAgain) {
     EXPECT_LE(std::fabs(static_cast<double>(q.count) - 200.0), 10.0);
     EXPECT_EQ(q.count, static_cast<int64_t>(BruteIntersecting(2, boxes, q.box).size()));
   }
+  // Two threads take the same centres, the failed ones too.
+  const StatusOr<RangeWorkload> twoThreads =
+      MakeRangeQueries(index, boxes, QueryWorld{2, {200, 200, 0}}, settings, shared, 2);
+  ASSERT_TRUE(twoThreads.ok());
+  EXPECT_EQ(twoThreads->queries, workload->queries);
+  EXPECT_EQ(twoThreads->redrawn, workload->redrawn);
+  EXPECT_EQ(shared.StateLow, random.StateLow);
+  EXPECT_EQ(shared.StateHigh, random.StateHigh);
 }
 
 // All boxes on one spot: no centre can reach a quarter of them, and the workload fails once a
@@ -146,15 +163,17 @@ TEST(RangeQueriesRedrawTest, ACountThatAlwaysJumpsFailsAtTheRedrawLimit) {
   settings.queriesPerLevel = 3;
   settings.redrawLimit = 7;
   settings.centres = CentreLaw::kUniform;
-  RandomSource random(3);
-  const StatusOr<RangeWorkload> workload =
-      MakeRangeQueries(index, boxes, QueryWorld{3, {100, 100, 100}}, settings, random);
-  ASSERT_FALSE(workload.ok());
-  EXPECT_EQ(workload.status().code(), StatusCode::kRefused);
-  EXPECT_EQ(workload.status().message(),
-            "range query 1 (selectivity 0.25, 100 +- 5 boxes): 8 centres in a row found no box "
-            "whose count is within the tolerance (counts jump past it, as where many boxes "
-            "coincide, or the world holds too few boxes)");
+  for (const int workers : {1, 2}) {
+    RandomSource random(3);
+    const StatusOr<RangeWorkload> workload =
+        MakeRangeQueries(index, boxes, QueryWorld{3, {100, 100, 100}}, settings, random, workers);
+    ASSERT_FALSE(workload.ok());
+    EXPECT_EQ(workload.status().code(), StatusCode::kRefused);
+    EXPECT_EQ(workload.status().message(),
+              "range query 1 (selectivity 0.25, 100 +- 5 boxes): 8 centres in a row found no box "
+              "whose count is within the tolerance (counts jump past it, as where many boxes "
+              "coincide, or the world holds too few boxes)");
+  }
 }
 
 TEST(RangeQueriesRedrawTest, AWorldHoldingTooFewBoxesFailsAtOnce) {

@@ -11,10 +11,10 @@
 //
 // The index is Boost.Geometry's R-tree, bulk loaded (packed) once; it keeps each box as its
 // corners of the dimension and its number (2D: 20 bytes a box; with the room the nodes keep
-// free, about 26 bytes a box in all, measured), not the caller's boxes. Boost answers the range predicate with the same
-// closed comparisons of integers as above (the tests check this against brute force); its
-// nearest-neighbour search only proposes candidates, and the exact answer is settled in integer
-// arithmetic here.
+// free, about 26 bytes a box in all, measured), not the caller's boxes. Boost answers the range
+// predicate with the same closed comparisons of integers as above (the tests check this against
+// brute force); its nearest-neighbour search only proposes candidates, and the exact answer is
+// settled in integer arithmetic here.
 //
 // A BoxIndex is immutable once built; const calls may run on several threads at once.
 #pragma once

@@ -31,11 +31,16 @@ Status WriteKnnQueries(int32_t dimension, std::span<const KnnQuery> queries, Out
 
 // The answers of range queries, one line per query: `Q:` and ` n` for each box n that
 // intersects it, ascending (`3: 17 250 251`; `4:` for none). The lists are computed as they are
-// written, so memory holds one list at a time.
-Status WriteRangeAnswers(const BoxIndex& index, std::span<const RangeQuery> queries, Output& out);
+// written, a batch of queries at a time (at most 256 queries and, beyond the first, 4194304 box
+// numbers, by the count each query carries), so memory stays bounded. With workers > 1 a second
+// thread computes part of each batch; the bytes are the same. Writing stops at the output's
+// first failure.
+Status WriteRangeAnswers(const BoxIndex& index, std::span<const RangeQuery> queries, Output& out,
+                         int workers = 1);
 
 // The answers of kNN queries, one line per query: `Q:` and its k boxes, nearest first (ties by
-// the smaller number).
-Status WriteKnnAnswers(const BoxIndex& index, std::span<const KnnQuery> queries, Output& out);
+// the smaller number); batches and workers as above.
+Status WriteKnnAnswers(const BoxIndex& index, std::span<const KnnQuery> queries, Output& out,
+                       int workers = 1);
 
 }  // namespace pelmora

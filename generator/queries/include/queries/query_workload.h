@@ -95,9 +95,11 @@ struct RangeWorkload {
 // kData); they may be empty for kUniform. Fails with kInvalidSetting for settings out of their
 // limits (the message names the setting and its limits), with kRefused when a query cannot reach
 // its tolerance within the redraw limit (the message names the query, its target and why).
+// With workers > 1 the searches of several centres run on a second thread; the queries, the
+// counts reported and where random is left are the same.
 StatusOr<RangeWorkload> MakeRangeQueries(const BoxIndex& index, std::span<const Box> boxes,
                                          const QueryWorld& world, const RangeSettings& settings,
-                                         RandomSource& random);
+                                         RandomSource& random, int workers = 1);
 
 // Makes settings.fractions.size() x settings.queriesPerLevel windows with their exact counts.
 // Fails with kInvalidSetting as above.
