@@ -91,13 +91,14 @@ BENCHMARK(BM_BuildIndex)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisec
 
 // Shaping the 3000 range queries (the exact counts of the search included).
 void BM_RangeCalibration(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(1));
   const BoxIndex& index = GaussIndex(state.range(0));
   const std::vector<Box>& boxes = GaussBoxes(state.range(0));
   int64_t redrawn = 0, counted = 0;
   for (auto _ : state) {
     RandomSource random(42);
     const StatusOr<RangeWorkload> workload =
-        MakeRangeQueries(index, boxes, kWorld, ThreeLevels(), random);
+        MakeRangeQueries(index, boxes, kWorld, ThreeLevels(), random, workers);
     if (!workload.ok()) state.SkipWithError(workload.status().message().c_str());
     redrawn = workload->redrawn;
     counted = workload->counted;
@@ -105,7 +106,11 @@ void BM_RangeCalibration(benchmark::State& state) {
   state.counters["redrawn"] = static_cast<double>(redrawn);
   state.counters["counts"] = static_cast<double>(counted);
 }
-BENCHMARK(BM_RangeCalibration)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeCalibration)
+    ->ArgNames({"boxes", "workers"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The exact lists of the 3000 queries, without writing them.
 void BM_RangeLists(benchmark::State& state) {
@@ -124,6 +129,7 @@ BENCHMARK(BM_RangeLists)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The queries' CSV and the answers file (its lists computed as it is written), into memory.
 void BM_RangeFiles(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(1));
   const BoxIndex& index = GaussIndex(state.range(0));
   RandomSource random(42);
   const StatusOr<RangeWorkload> workload =
@@ -133,30 +139,41 @@ void BM_RangeFiles(benchmark::State& state) {
     std::string csv, answers;
     MemoryOutput csvOut(&csv), answersOut(&answers);
     benchmark::DoNotOptimize(WriteRangeQueries(2, workload->queries, csvOut).ok());
-    benchmark::DoNotOptimize(WriteRangeAnswers(index, workload->queries, answersOut).ok());
+    benchmark::DoNotOptimize(WriteRangeAnswers(index, workload->queries, answersOut, workers).ok());
     (void)csvOut.Commit();
     (void)answersOut.Commit();
     bytes = csv.size() + answers.size();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_RangeFiles)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RangeFiles)
+    ->ArgNames({"boxes", "workers"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // The whole range workload from the boxes: bulk load, calibration, both files (into memory).
 void BM_RangeWhole(benchmark::State& state) {
+  const int workers = static_cast<int>(state.range(1));
   const std::vector<Box>& boxes = GaussBoxes(state.range(0));
   for (auto _ : state) {
     const StatusOr<BoxIndex> index = BoxIndex::Build(2, boxes);
     RandomSource random(42);
     const StatusOr<RangeWorkload> workload =
-        MakeRangeQueries(*index, boxes, kWorld, ThreeLevels(), random);
+        MakeRangeQueries(*index, boxes, kWorld, ThreeLevels(), random, workers);
     std::string csv, answers;
     MemoryOutput csvOut(&csv), answersOut(&answers);
     benchmark::DoNotOptimize(WriteRangeQueries(2, workload->queries, csvOut).ok());
-    benchmark::DoNotOptimize(WriteRangeAnswers(*index, workload->queries, answersOut).ok());
+    benchmark::DoNotOptimize(
+        WriteRangeAnswers(*index, workload->queries, answersOut, workers).ok());
   }
 }
-BENCHMARK(BM_RangeWhole)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RangeWhole)
+    ->ArgNames({"boxes", "workers"})
+    ->Args({1000000, 1})
+    ->Args({1000000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 1000 kNN queries, k = 100, points from the data: the points, then the answers file (the
 // exact nearest boxes computed as it is written), on an index already built.
