@@ -10,7 +10,7 @@ import sys
 
 # Each folder of code, by the prefix its headers are included with, and what it may include
 # besides itself, the public headers (pelmora/...) and system headers.
-GENERATOR_CORE = ["base", "numbers", "laws", "settings", "files", "formats", "run"]
+GENERATOR_CORE = ["base", "numbers", "laws", "settings", "files", "formats", "run", "queries"]
 ALLOWED = {
     "base": [],
     "numbers": ["base"],
@@ -19,6 +19,7 @@ ALLOWED = {
     "files": ["base"],
     "formats": ["settings", "laws", "numbers", "files", "base"],
     "run": ["formats", "settings", "laws", "numbers", "files", "base"],
+    "queries": ["laws", "numbers", "files", "base"],
     "window_run": GENERATOR_CORE,
     "library": GENERATOR_CORE,
     "drawing": GENERATOR_CORE + ["window_run"],
