@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "signal_cleanup/signal_cleanup.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ int WriteAll(int fd, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Temporary files go when a signal ends the program.
+  pelmora::InstallSignalCleanup();
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   pelmora::CommandIo io;
   int status = pelmora::RunCommand(args, io);

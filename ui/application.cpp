@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <cassert>
 
 namespace pelmora {
 
@@ -63,6 +64,12 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     }
     return false;
   }
+}
+
+void Application::ShowError(const QString& message) {
+  auto* application = dynamic_cast<Application*>(QCoreApplication::instance());
+  assert(application != nullptr);
+  application->dialogs_.ShowException(message);
 }
 
 QString ExceptionMessage(std::exception_ptr p) {

@@ -1,13 +1,16 @@
 // pelmora: the window.
 #include <QStyleFactory>
 
-#include "window_run/generation_run.h"
+#include "signal_cleanup/signal_cleanup.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/unit1.h"
 #include "ui/window_fonts.h"
+#include "window_run/generation_run.h"
 
 int main(int argc, char** argv) {
+  // Temporary files (a picture being saved) go when a signal ends the program.
+  pelmora::InstallSignalCleanup();
   pelmora::ModalDialogs dialogs;
   // 1. The application, with Qt's Fusion look in place of the skin.
   pelmora::Application application(argc, argv, dialogs);

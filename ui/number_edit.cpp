@@ -40,29 +40,34 @@ QString NumberEdit::Mask(long double value, const QString& decimalSeparator) {
   return QString::fromStdString(text).replace(u'.', decimalSeparator);
 }
 
-void NumberEdit::ReadText(const QString& text) {
-  if (restoring_) return;
+StatusOr<long double> NumberEdit::Read(const QString& text) const {
   QString plain = text;
   if (!groupSeparator_.isEmpty()) plain.remove(groupSeparator_);
-  if (plain.isEmpty()) {
-    value_ = 0.0L;
-    lastNumberText_ = text;
-    return;
-  }
+  if (plain.isEmpty()) return 0.0L;
   const std::optional<Extended> number =
       TryStrToFloat(plain.toStdString(), decimalSeparator_.toStdString());
-  if (number) {
-    value_ = static_cast<long double>(*number);
+  if (!number) return Status::InvalidSetting(ConvertMessage(text.toStdString()));
+  return static_cast<long double>(*number);
+}
+
+void NumberEdit::ReadText(const QString& text) {
+  if (restoring_) return;
+  const StatusOr<long double> number = Read(text);
+  if (number.ok()) {
+    value_ = *number;
     lastNumberText_ = text;
     return;
   }
+  // The message ends at its first NUL byte (pasted text may hold one), as every message of the
+  // exception display does (ExceptionMessage shows what()).
+  const QString message = QString::fromUtf8(number.status().message().c_str());
   // Put right once the line edit has finished the change that brought the text.
-  QTimer::singleShot(0, this, [this, text] {
+  QTimer::singleShot(0, this, [this, text, message] {
     if (QLineEdit::text() != text) return;
     restoring_ = true;
     setText(lastNumberText_);
     restoring_ = false;
-    RunHandler([&text] { throw ConvertError(text.toStdString()); });
+    Application::ShowError(message);
   });
 }
 

@@ -1,8 +1,6 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
-#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 #include <random>
 
 #include "base/quoted.h"
+#include "files/temporary_files.h"
 
 namespace pelmora {
 
@@ -31,91 +29,9 @@ std::string Reason(int error) {
 // state: constant-initialized, shared by every output of the process.
 constinit PosixFileSystem posixFileSystem;
 
-// ---------------------------------------------------------------------------------------------
-// Temporary files to remove when a signal ends the process. Signals are process-wide, so this
-// record is too: a fixed table, written by the outputs and read by the handler, which may only
-// make async-signal-safe calls (unlink, sigaction, raise).
-
-struct CleanupSlot {
-  std::atomic<int> state{0};  // SignalCleanup's kFree, kFilling, kReady
-  char path[PATH_MAX] = {};
-};
-constexpr int kCleanupSlots = 64;
-// Constant-initialized (all zero, so it costs no memory until a slot is used), and the handler
-// may read it at any time.
-constinit CleanupSlot cleanupSlots[kCleanupSlots];
-
-class SignalCleanup {
- public:
-  // Notes path (absolute) for removal; returns its slot, or -1 when the table is full (the file is
-  // then still removed by its output, just not by a signal).
-  static int Add(const std::string& path) {
-    InstallHandlers();
-    if (path.size() >= sizeof(CleanupSlot::path)) return -1;
-    for (int i = 0; i < kCleanupSlots; ++i) {
-      int expected = kFree;
-      if (cleanupSlots[i].state.compare_exchange_strong(expected, kFilling)) {
-        std::memcpy(cleanupSlots[i].path, path.c_str(), path.size() + 1);
-        cleanupSlots[i].state.store(kReady);
-        return i;
-      }
-    }
-    return -1;
-  }
-
-  static void Remove(int slot) {
-    if (slot >= 0) cleanupSlots[slot].state.store(kFree);
-  }
-
- private:
-  enum { kFree, kFilling, kReady };
-
-  static void InstallHandlers() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0) continue;
-        // Only the default action is replaced: an ignored signal stays ignored (nohup), and a
-        // handler of the program's own stays its own.
-        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-        struct sigaction ours {};
-        ours.sa_handler = OnSignal;
-        sigemptyset(&ours.sa_mask);
-        ours.sa_flags = SA_RESETHAND;  // the default action is back when the handler runs
-        sigaction(signal, &ours, nullptr);
-      }
-    });
-  }
-
-  static void OnSignal(int signal) {
-    const int savedErrno = errno;
-    for (CleanupSlot& slot : cleanupSlots) {
-      if (slot.state.load() == kReady) unlink(slot.path);
-    }
-    errno = savedErrno;
-    // Delivered with its default action once this handler returns: the usual status.
-    raise(signal);
-  }
-};
-
-// Blocks the signals that remove temporary files while a guard lives, so that a file is never
-// created without being noted for removal.
-class CleanupSignalsBlocked {
- public:
-  CleanupSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  CleanupSignalsBlocked(const CleanupSignalsBlocked&) = delete;
-  CleanupSignalsBlocked& operator=(const CleanupSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
+// The watcher of the temporary files of outputs opened from now on: none unless a program
+// installs one (temporary_files.h). Atomic, since outputs may be opened on several threads.
+constinit std::atomic<TemporaryFileWatcher*> currentWatcher{nullptr};
 
 // 16 hex digits nobody can guess: from the kernel's random source, else std::random_device.
 std::string RandomName() {
@@ -163,13 +79,16 @@ class FailedOutput final : public Output {
 class DescriptorOutput final : public Output {
  public:
   // subject: "the dataset file 'a.txt'". temporary and target are empty for a pipe or device.
+  // watcher (may be null) watches temporary under ticket.
   DescriptorOutput(FileSystem& fileSystem, int fd, std::string subject, std::string temporary,
-                   int cleanupSlot, std::string target, std::string folder)
+                   TemporaryFileWatcher* watcher, int ticket, std::string target,
+                   std::string folder)
       : fileSystem_(fileSystem),
         fd_(fd),
         subject_(std::move(subject)),
         temporary_(std::move(temporary)),
-        cleanupSlot_(cleanupSlot),
+        watcher_(watcher),
+        ticket_(ticket),
         target_(std::move(target)),
         folder_(std::move(folder)) {}
   ~DescriptorOutput() override { Discard(); }
@@ -203,8 +122,7 @@ class DescriptorOutput final : public Output {
     if (const Status completed = Complete(); !completed.ok()) return completed;
     if (temporary_.empty()) return status_;
     if (fileSystem_.Rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno);
-    SignalCleanup::Remove(cleanupSlot_);
-    cleanupSlot_ = -1;
+    Unwatch();
     temporary_.clear();
     // The rename is durable once the folder is synced. A folder that cannot be synced is no
     // failure of the output: the new file is in place and the earlier one is gone, so there is
@@ -226,12 +144,16 @@ class DescriptorOutput final : public Output {
       fileSystem_.Unlink(temporary_.c_str());
       temporary_.clear();
     }
-    SignalCleanup::Remove(cleanupSlot_);
-    cleanupSlot_ = -1;
+    Unwatch();
     if (status_.ok()) status_ = Status::IoError("Cannot write " + subject_ + ": it was abandoned");
   }
 
  private:
+  void Unwatch() noexcept {
+    if (watcher_ != nullptr) watcher_->Unwatch(ticket_);
+    ticket_ = -1;
+  }
+
   // Sets the first failure and discards the output; returns the status.
   const Status& Fail(int error) {
     if (status_.ok()) status_ = Status::IoError("Cannot write " + subject_ + ": " + Reason(error));
@@ -245,7 +167,8 @@ class DescriptorOutput final : public Output {
   int fd_;
   std::string subject_;
   std::string temporary_;
-  int cleanupSlot_;
+  TemporaryFileWatcher* watcher_;
+  int ticket_;
   std::string target_;
   std::string folder_;
   bool completed_ = false;
@@ -304,34 +227,48 @@ std::string FolderOf(const std::string& target) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
+// The temporary file of an output: its descriptor, its path (absolute where the working folder
+// is known), and who watches it under which ticket.
+struct Temporary {
+  int fd = -1;
+  std::string path;
+  TemporaryFileWatcher* watcher = nullptr;
+  int ticket = -1;
+};
+
 // Creates the temporary file in folder: exclusively, under a new random name, with mode (less
-// the umask when fresh is set). Returns the descriptor and sets *path and *slot, or -1 with
-// *error set.
-int CreateTemporary(FileSystem& fileSystem, const std::string& folder, mode_t mode,
-                    std::string* path, int* slot, int* error) {
+// the umask). Returns it, or one whose fd is -1 with *error set.
+Temporary CreateTemporary(FileSystem& fileSystem, const std::string& folder, mode_t mode,
+                          int* error) {
   std::error_code ignored;
   fs::path absolute = fs::absolute(folder, ignored);
   if (absolute.empty()) absolute = folder;
   for (int attempt = 0; attempt < 64; ++attempt) {
-    std::string candidate = (absolute / RandomName()).string();
-    const CleanupSignalsBlocked blocked;
-    const int fd = fileSystem.Open(candidate.c_str(),
-                                   O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd >= 0) {
-      *slot = SignalCleanup::Add(candidate);
-      *path = std::move(candidate);
-      return fd;
-    }
+    Temporary temporary;
+    temporary.path = (absolute / RandomName()).string();
+    temporary.watcher = currentWatcher.load();
+    const auto create = [&] {
+      return fileSystem.Open(temporary.path.c_str(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    };
+    temporary.fd = temporary.watcher != nullptr
+                       ? temporary.watcher->CreateWatched(temporary.path, create, &temporary.ticket)
+                       : create();
+    if (temporary.fd >= 0) return temporary;
     if (errno != EEXIST) {
       *error = errno;
-      return -1;
+      return Temporary();
     }
   }
   *error = EEXIST;
-  return -1;
+  return Temporary();
 }
 
 }  // namespace
+
+TemporaryFileWatcher* SetTemporaryFileWatcher(TemporaryFileWatcher* watcher) {
+  return currentWatcher.exchange(watcher);
+}
 
 std::unique_ptr<Output> OpenOutputFile(const std::string& name, std::string_view kind) {
   return OpenOutputFileOn(name, kind, posixFileSystem);
@@ -352,13 +289,12 @@ std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_vi
   if (fileSystem.Lstat(name.c_str(), &link) != 0) {
     if (errno != ENOENT) return cannotCreate(Reason(errno));
     // A new file: its folder takes it, with the usual mode.
-    std::string temporary;
-    int slot = -1;
     int error = 0;
-    const int fd = CreateTemporary(fileSystem, FolderOf(name), 0666, &temporary, &slot, &error);
-    if (fd < 0) return cannotCreate(Reason(error));
-    return std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::move(temporary), slot,
-                                              name, FolderOf(name));
+    Temporary temporary = CreateTemporary(fileSystem, FolderOf(name), 0666, &error);
+    if (temporary.fd < 0) return cannotCreate(Reason(error));
+    return std::make_unique<DescriptorOutput>(fileSystem, temporary.fd, subject,
+                                              std::move(temporary.path), temporary.watcher,
+                                              temporary.ticket, name, FolderOf(name));
   }
 
   struct stat target {};
@@ -376,7 +312,7 @@ std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_vi
     // A pipe or a device takes the bytes as they come; it cannot be replaced.
     const int fd = fileSystem.Open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY, 0);
     if (fd < 0) return cannotCreate(Reason(errno));
-    return std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::string(), -1,
+    return std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::string(), nullptr, -1,
                                               std::string(), std::string());
   }
   if (!S_ISREG(target.st_mode)) {
@@ -392,10 +328,9 @@ std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_vi
   if (fileSystem.Access(real.c_str(), W_OK) != 0) return cannotCreate(Reason(errno));
 
   const std::string folder = FolderOf(real);
-  std::string temporary;
-  int slot = -1;
   int error = 0;
-  const int fd = CreateTemporary(fileSystem, folder, 0600, &temporary, &slot, &error);
+  Temporary temporary = CreateTemporary(fileSystem, folder, 0600, &error);
+  const int fd = temporary.fd;
   if (fd < 0) {
     return std::make_unique<FailedOutput>("Cannot write " + subject + ": its folder " +
                                           QuoteName(folder) + " takes no new file (" +
@@ -403,8 +338,9 @@ std::unique_ptr<Output> OpenOutputFileOn(const std::string& name, std::string_vi
                                           "), and a file is only replaced whole; it is "
                                           "left as it was");
   }
-  auto output = std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::move(temporary),
-                                                   slot, real, folder);
+  auto output =
+      std::make_unique<DescriptorOutput>(fileSystem, fd, subject, std::move(temporary.path),
+                                         temporary.watcher, temporary.ticket, real, folder);
   // Owner and group as before where this process may set them (the group alone when only that
   // is allowed), then the mode, which a change of owner may have cut.
   if (target.st_uid != geteuid() || target.st_gid != getegid()) {

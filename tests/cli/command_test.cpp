@@ -1,4 +1,7 @@
-// pelmora-gen as a user runs it: exit status, messages, and the file it leaves.
+// pelmora-gen as a user runs it: exit status, messages, and the file it leaves. The command runs
+// in-process through RunCommand, in the test's folder; the end-to-end tests (EndToEndTest) run
+// the same expectations against the pelmora-gen binary as well, for what only the program
+// itself does: its exit status, standard output and standard error apart, the random seed.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,21 +9,73 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "window_run/generation_run.h"
+#include "cli/command.h"
 #include "tests/cli/run_pelmora_gen.h"
 #include "tests/generator/temp_folder.h"
+#include "window_run/generation_run.h"
 
 namespace pelmora {
 namespace {
 
+// The arguments of a test as a shell splits them: the tests' arguments are words apart, with
+// no quoting.
+std::vector<std::string> Words(const std::string& arguments) {
+  EXPECT_EQ(arguments.find_first_of("'\"\\$*?"), std::string::npos)
+      << "quoted or special shell words need the binary: " << arguments;
+  std::istringstream in(arguments);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// Runs the command in-process in folder, as pelmora-gen's main does: the dataset to standard
+// output comes first, then what the command has for standard output.
+Outcome RunInProcess(const TempFolder& folder, const std::string& arguments) {
+  const std::vector<std::string> words = Words(arguments);
+  const std::vector<std::string_view> args(words.begin(), words.end());
+  std::string standardOutput;
+  CommandIo io;
+  io.openStandardOutput = [&](std::string_view) -> std::unique_ptr<Output> {
+    return std::make_unique<MemoryOutput>(&standardOutput);
+  };
+  const WorkingFolder guard(folder.path());
+  const int status = RunCommand(args, io);
+  return {status, standardOutput + io.out, io.err};
+}
+
 class CommandTest : public ::testing::Test {
  protected:
-  Outcome Run(const std::string& arguments) { return RunGen(folder_, arguments); }
+  Outcome Run(const std::string& arguments) {
+    return binary_ ? RunGen(folder_, arguments) : RunInProcess(folder_, arguments);
+  }
 
   TempFolder folder_;
+  bool binary_ = false;  // through the pelmora-gen binary rather than in-process
 };
+
+// The same expectations in-process and through the binary.
+enum class Through { kInProcess, kBinary };
+
+std::string Name(Through through) {
+  return through == Through::kBinary ? "Binary" : "InProcess";
+}
+void PrintTo(Through through, std::ostream* out) {
+  *out << Name(through);
+}
+
+class EndToEndTest : public CommandTest, public ::testing::WithParamInterface<Through> {
+ protected:
+  void SetUp() override { binary_ = GetParam() == Through::kBinary; }
+};
+
+INSTANTIATE_TEST_SUITE_P(Command, EndToEndTest,
+                         ::testing::Values(Through::kInProcess, Through::kBinary),
+                         [](const ::testing::TestParamInfo<Through>& info) {
+                           return Name(info.param);
+                         });
 
 TEST_F(CommandTest, WritesTheSameFileAsTheRun) {
   const Outcome outcome = Run("--seed 7 -d 2 --distribution gauss --mean 400 --sigma 50.5");
@@ -47,7 +102,7 @@ TEST_F(CommandTest, WritesTheSameFileAsTheRun) {
   }
 }
 
-TEST_F(CommandTest, RandomSeedIsPrintedAndRepeats) {
+TEST_P(EndToEndTest, RandomSeedIsPrintedAndRepeats) {
   const Outcome first = Run("-n 20");
   ASSERT_EQ(first.status, 0) << first.err;
   int seed = 0;
@@ -62,7 +117,7 @@ TEST_F(CommandTest, RandomSeedIsPrintedAndRepeats) {
   EXPECT_EQ(ReadFile(folder_.File("Output.txt")), randomFile);
 }
 
-TEST_F(CommandTest, StandardOutputCarriesOnlyTheDataset) {
+TEST_P(EndToEndTest, StandardOutputCarriesOnlyTheDataset) {
   const Outcome outcome = Run("-o - -s 1 -n 3");
   ASSERT_EQ(outcome.status, 0);
   EXPECT_TRUE(outcome.out.starts_with("Pelmora 1.0\r\n"));
@@ -71,7 +126,7 @@ TEST_F(CommandTest, StandardOutputCarriesOnlyTheDataset) {
   EXPECT_EQ(outcome.err, "-: 3 boxes, seed 1\n");
 }
 
-TEST_F(CommandTest, ExitStatusAndMessages) {
+TEST_P(EndToEndTest, ExitStatusAndMessages) {
   WriteFile(folder_.File("Output.txt"), "earlier");
   struct Case {
     const char* arguments;

@@ -28,6 +28,12 @@ library=$(ls "$prefix"/lib*/libpelmora.a "$prefix"/lib*/libpelmora.so 2>/dev/nul
 window_state=$(nm -C "$library" | grep -E 'BoxTable|SceneSettings|GeneratorState|GenerateDataset|SetBoxCorners' || true)
 [ -z "$window_state" ] || fail "$library holds the window's run: $window_state"
 nm -C "$library" | grep -q 'pelmora::Generate(' || fail "$library has no pelmora::Generate"
+# Nor does it take its host's signals: the programs' signal cleanup stays out, and nothing in it
+# calls sigaction or raise (the hook through which a program watches temporary files stays in).
+signals=$(nm -C "$library" | grep -E 'SignalCleanup|CleanupSlot|cleanupSlots|OnSignal| U (sigaction|raise|signal|pthread_sigmask)(@|$)' || true)
+[ -z "$signals" ] || fail "$library holds signal handling: $signals"
+nm -C "$library" | grep -q 'pelmora::SetTemporaryFileWatcher(' ||
+  fail "$library has no pelmora::SetTemporaryFileWatcher"
 page=$(MANWIDTH=200 man -l "$prefix/share/man/man1/pelmora-gen.1" 2>/dev/null)
 for option in $("$prefix/bin/pelmora-gen" --help | grep -o -- '--[a-z-]*' | sort -u); do
   printf '%s\n' "$page" | grep -q -- "$option" || fail "man page lacks $option"

@@ -21,15 +21,16 @@ ALLOWED = {
     "run": ["formats", "settings", "laws", "numbers", "files", "base"],
     "queries": ["laws", "numbers", "files", "base"],
     "window_run": GENERATOR_CORE,
+    "signal_cleanup": ["files", "base"],
     "library": GENERATOR_CORE,
     "drawing": GENERATOR_CORE + ["window_run"],
     "raster": GENERATOR_CORE + ["window_run", "drawing"],
-    "cli": GENERATOR_CORE + ["window_run", "drawing"],
+    "cli": GENERATOR_CORE + ["window_run", "drawing", "signal_cleanup"],
     "python": GENERATOR_CORE,
-    "ui": GENERATOR_CORE + ["window_run", "drawing", "raster"],
+    "ui": GENERATOR_CORE + ["window_run", "drawing", "raster", "signal_cleanup"],
 }
 # Where each prefix's code lies, below the source root.
-FOLDERS = {name: f"generator/{name}" for name in GENERATOR_CORE + ["window_run"]}
+FOLDERS = {name: f"generator/{name}" for name in GENERATOR_CORE + ["window_run", "signal_cleanup"]}
 FOLDERS.update({name: name for name in ["library", "drawing", "raster", "cli", "python", "ui"]})
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')

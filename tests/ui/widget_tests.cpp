@@ -98,6 +98,7 @@ class WidgetTests : public QObject {
   void spinEditTypingAndChangeEvents();
   void numberEditMaskAndTyping();
   void numberEditRefusesTextThatIsNoNumber();
+  void numberEditMessageEndsAtANulByte();
   void numberEditUsesTheUsersSeparator();
   void radioGroupItemIndexAndClick();
   void settingsPanelCollapsesAndRestoresItsHeight();
@@ -276,6 +277,19 @@ void WidgetTests::numberEditRefusesTextThatIsNoNumber() {
   QTRY_COMPARE(edit->text(), QString("42"));
   QCOMPARE(dialogs_.exceptions.size(), 2);
   QCOMPARE(dialogs_.exceptions.last(), QString("'4e2x' is not a valid floating point value"));
+}
+
+// Text holding a NUL character is no number either; the message shown ends at that character,
+// as every message of the exception display does.
+void WidgetTests::numberEditMessageEndsAtANulByte() {
+  QLocale::setDefault(QLocale::c());
+  auto* edit = new NumberEdit(100.0L, nullptr);
+  Host host(edit);
+  QVERIFY(host.Ready());
+  edit->setText(QString("4") + QChar(0) + QString("x"));
+  QTRY_COMPARE(edit->text(), QString("100.00"));
+  QCOMPARE(dialogs_.exceptions, QStringList{"'4"});
+  QCOMPARE(static_cast<double>(edit->Value()), 100.0);
 }
 
 void WidgetTests::numberEditUsesTheUsersSeparator() {

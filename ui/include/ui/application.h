@@ -26,6 +26,10 @@ class Application : public QApplication {
   // event is delivered is shown as soon as the event loop is back.
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // Shows message in the exception display, as an exception escaping an event is shown: for a
+  // failure that comes back as a value. REQUIRES: an Application exists.
+  static void ShowError(const QString& message);
+
  private:
   Dialogs& dialogs_;
   int paintDepth_ = 0;  // paint events being delivered, nested

@@ -4,13 +4,15 @@
 #include <QLineEdit>
 #include <QString>
 
+#include <pelmora/status.h>
+
 namespace pelmora {
 
 // The text is read back as a number at every change, in the user's number format (the
 // decimal separator of QLocale(); thousands separators ignored); empty text counts as 0. A change
-// that leaves text which is not a number brings the previous text back and raises the conversion
-// error "'<text>' is not a valid floating point value", shown by the exception display right
-// after the change. Typing accepts digits and one decimal separator; editing keys work as in any
+// that leaves text which is not a number brings the previous text back and shows the conversion
+// error "'<text>' is not a valid floating point value" in the exception display right after the
+// change. Typing accepts digits and one decimal separator; editing keys work as in any
 // line edit. Leaving the field rewrites the text through the mask: the value rounded to two
 // decimals, halves away from zero.
 class NumberEdit : public QLineEdit {
@@ -31,6 +33,9 @@ class NumberEdit : public QLineEdit {
 
  private:
   void ReadText(const QString& text);
+  // The value of text in the user's number format, or the conversion error (ConvertMessage of
+  // text, an invalid setting).
+  StatusOr<long double> Read(const QString& text) const;
 
   QString decimalSeparator_;
   QString groupSeparator_;

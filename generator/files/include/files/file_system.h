@@ -8,9 +8,9 @@
 // FileSystem need not be thread-safe for one output; the same one given to outputs used on
 // several threads must be.
 //
-// The signal handler that removes temporary files when SIGINT, SIGTERM or SIGHUP ends the
-// process calls unlink directly: it may only make async-signal-safe calls, and it runs for the
-// whole process rather than for one output.
+// The programs' signal handler that removes temporary files when SIGINT, SIGTERM or SIGHUP ends
+// the process (generator/signal_cleanup) calls unlink directly: it may only make
+// async-signal-safe calls, and it runs for the whole process rather than for one output.
 #pragma once
 
 #include <sys/stat.h>

@@ -22,11 +22,11 @@
 //   a message. Pipes and character devices are written directly: they cannot be replaced, so
 //   Complete and Commit only close them.
 // - No leftovers. Discard, a failed Complete or Commit, and the destructor of an output neither
-//   committed nor discarded remove the temporary file. SIGINT, SIGTERM and SIGHUP remove every
-//   temporary file of the process and then end it with the usual status (the signal raised again
-//   with its default action); a signal the process ignores or handles itself is left alone.
-//   After a SIGKILL a leftover ".pelmora-*.tmp" may stay; with random names it never stops a
-//   later output.
+//   committed nor discarded remove the temporary file. Each temporary file is reported to the
+//   process's TemporaryFileWatcher while it exists (temporary_files.h): in pelmora-gen and the
+//   window, the signal cleanup, so that SIGINT, SIGTERM and SIGHUP remove it too; the library
+//   installs none and takes no signal. After a SIGKILL a leftover ".pelmora-*.tmp" may stay;
+//   with random names it never stops a later output.
 //
 // Every failure is a Status whose message names the file ("the dataset file 'a.txt'", the kind
 // given at opening and the name quoted by QuoteName) and the reason. The first failure sticks:
