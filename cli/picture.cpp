@@ -87,12 +87,10 @@ Status DrawPicture(const PictureOptions& options, const CompletedRun& run, Outpu
                          ModulePngPictures(pngModule));
 }
 
-bool WritePicture(const PictureOptions& options, const CompletedRun& run, std::string* error,
-                  const std::string& pngModule) {
-  const Status written = WritePictureFile(options.file, RunScene(options, run, nullptr),
-                                          options.format, ModulePngPictures(pngModule));
-  if (!written.ok()) *error = written.message();
-  return written.ok();
+Status WritePicture(const PictureOptions& options, const CompletedRun& run,
+                    const std::string& pngModule) {
+  return WritePictureFile(options.file, RunScene(options, run, nullptr), options.format,
+                          ModulePngPictures(pngModule));
 }
 
 }  // namespace pelmora

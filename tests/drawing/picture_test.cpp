@@ -109,11 +109,11 @@ TEST_F(PictureTest, UnwritablePictureIsAnError) {
     options.format = format;
     options.file =
         folder_.File("no such folder/picture") + (format == PictureFormat::kSvg ? ".svg" : ".png");
-    std::string error;
-    EXPECT_FALSE(WritePicture(
-        options, CompletedRun{PlanRun(Settings(), SeedChoice{.random = true}), RandomSource()},
-        &error));
-    EXPECT_EQ(error.rfind("Cannot create the picture '" + options.file + "': ", 0), 0u) << error;
+    const Status written = WritePicture(
+        options, CompletedRun{PlanRun(Settings(), SeedChoice{.random = true}), RandomSource()});
+    EXPECT_FALSE(written.ok());
+    EXPECT_EQ(written.message().rfind("Cannot create the picture '" + options.file + "': ", 0), 0u)
+        << written.message();
   }
   ASSERT_EQ(Run("--seed 1 --picture missing/x.png"), 1);
   EXPECT_NE(Errors().find("pelmora-gen: Cannot create the picture 'missing/x.png': "),

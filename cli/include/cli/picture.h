@@ -28,9 +28,8 @@ struct CompletedRun {
 Status DrawPicture(const PictureOptions& options, const CompletedRun& run, Output& output,
                    const std::string& pngModule = "", const ProgressReport& progress = nullptr);
 
-// The same into the picture file options.file, replaced once complete. Returns false and sets
-// *error when the picture cannot be written.
-bool WritePicture(const PictureOptions& options, const CompletedRun& run, std::string* error,
-                  const std::string& pngModule = "");
+// The same into the picture file options.file, replaced once complete.
+Status WritePicture(const PictureOptions& options, const CompletedRun& run,
+                    const std::string& pngModule = "");
 
 }  // namespace pelmora
