@@ -27,7 +27,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS) --timeout 600
 
 bench: build
-	for b in $(BUILD)/generator_bench $(BUILD)/drawing_bench; do [ -x $$b ] && $$b; done
+	for b in $(BUILD)/*_bench; do [ -x $$b ] && $$b; done
 
 clean:
 	rm -rf $(BUILD)
