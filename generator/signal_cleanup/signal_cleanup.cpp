@@ -28,6 +28,12 @@ constexpr int kCleanupSlots = 64;
 // may read it at any time.
 constinit CleanupSlot cleanupSlots[kCleanupSlots];
 
+// The signals whose default action ends the process, each of which removes the temporary files
+// first. SIGPIPE and SIGXFSZ are not among them: they are ignored instead (InstallSignalCleanup),
+// so that a write into a closed pipe or past a file-size limit fails as an ordinary error.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGXCPU,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
 // Blocks the signals that remove temporary files while a guard lives, so that a file is never
 // created without being noted for removal.
 class CleanupSignalsBlocked {
@@ -35,7 +41,7 @@ class CleanupSignalsBlocked {
   CleanupSignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    for (const int signal : kEndingSignals) sigaddset(&set, signal);
     pthread_sigmask(SIG_BLOCK, &set, &previous_);
   }
   ~CleanupSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -86,7 +92,7 @@ class SignalCleanup final : public TemporaryFileWatcher {
   static void InstallHandlers() {
     static std::once_flag once;
     std::call_once(once, [] {
-      for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      for (const int signal : kEndingSignals) {
         struct sigaction current {};
         if (sigaction(signal, nullptr, &current) != 0) continue;
         // Only the default action is replaced: an ignored signal stays ignored (nohup), and a
@@ -119,6 +125,17 @@ constinit SignalCleanup signalCleanup;
 
 void InstallSignalCleanup() {
   SetTemporaryFileWatcher(&signalCleanup);
+  // A closed pipe or a file-size limit then fails the write (EPIPE, EFBIG): the output says so and
+  // removes its temporary file. A handler or an ignore the program was started with stays.
+  for (const int signal : {SIGPIPE, SIGXFSZ}) {
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) continue;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(signal, &ignore, nullptr);
+  }
 }
 
 }  // namespace pelmora

@@ -34,29 +34,40 @@ struct Exit {
   int code = -1;  // the exit status, or the signal
 };
 
+// The signals whose default action ends a process, and which pelmora-gen answers by removing its
+// temporary files first.
+constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGXCPU,
+                                  SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
 // Starts pelmora-gen in folder with arguments; standard output and error go to files there
-// ("out.log", "err.log") unless stdoutFile names another. fileSizeLimit > 0 sets RLIMIT_FSIZE
-// (and ignores SIGXFSZ, so that a write past it fails as on a full disk).
+// ("out.log", "err.log") unless stdoutFile names another, or to stdoutFd when it is given.
+// fileSizeLimit > 0 sets RLIMIT_FSIZE, with SIGXFSZ at its default action (which would end the
+// process at the first write past it).
 pid_t Start(const fs::path& folder, const std::vector<std::string>& arguments,
-            const std::string& stdoutFile = "out.log", rlim_t fileSizeLimit = 0) {
+            const std::string& stdoutFile = "out.log", rlim_t fileSizeLimit = 0,
+            int stdoutFd = -1) {
   const pid_t child = fork();
   if (child != 0) return child;
   if (chdir(folder.c_str()) != 0) _exit(120);
-  const int out = open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int out =
+      stdoutFd >= 0 ? stdoutFd : open(stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int err = open("err.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0 || err < 0) _exit(121);
   dup2(out, STDOUT_FILENO);
   dup2(err, STDERR_FILENO);
   // The run starts with the signals' default actions, whatever this test inherited (nohup
   // leaves SIGHUP ignored, and an ignored signal stays ignored across exec).
-  for (const int number : {SIGINT, SIGTERM, SIGHUP}) signal(number, SIG_DFL);
+  for (const int number : kEndingSignals) signal(number, SIG_DFL);
+  signal(SIGPIPE, SIG_DFL);
+  signal(SIGXFSZ, SIG_DFL);
+  const rlimit noCore{0, 0};  // SIGQUIT and SIGXCPU would dump a core into the test's folder
+  setrlimit(RLIMIT_CORE, &noCore);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (fileSizeLimit > 0) {
     rlimit limit{fileSizeLimit, fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
   }
   // PELMORA_GEN is a command of words (an emulator, then the program, in a cross build).
   std::vector<std::string> words;
@@ -145,7 +156,7 @@ TEST_F(FilesTest, KillsAtRandomPointsLeaveEarlierOrCompleteFiles) {
 }
 
 TEST_F(FilesTest, SignalsRemoveTemporaryFilesAndEndTheUsualWay) {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : kEndingSignals) {
     WriteFile(folder_.File("big.txt"), "earlier dataset");
     WriteFile(folder_.File(kBigPictureName), "earlier picture");
     bool signalled = false;
@@ -238,6 +249,26 @@ TEST_F(FilesTest, AFileSizeLimitOrAFullFileSystemKeepsTheEarlierFile) {
       "pelmora-gen: Cannot write the dataset file 'small/data.txt': No space left on device\n");
   EXPECT_EQ(ReadFile((mountPoint / "data.txt").string()), "earlier");
   EXPECT_EQ(CountEntries(mountPoint), 1);
+}
+
+// A dataset to standard output whose reader goes away: the write fails (no SIGPIPE ends the
+// run), and the picture pending beside it leaves nothing behind.
+TEST_F(FilesTest, AClosedPipeIsAnErrorWithAMessage) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  close(ends[0]);
+  WriteFile(folder_.File(kViewPictureName), "earlier picture");
+  const pid_t child = Start(folder_.path(),
+                            {"-q", "-s", "1", "-n", "300000", "-o", "-", "--picture",
+                             kViewPictureName},
+                            "", 0, ends[1]);
+  close(ends[1]);
+  const Exit exit = Wait(child);
+  EXPECT_FALSE(exit.signalled) << "signal " << exit.code;
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(File("err.log"), "pelmora-gen: Cannot write the dataset to standard output: Broken pipe\n");
+  EXPECT_EQ(File(kViewPictureName), "earlier picture");
+  EXPECT_EQ(Temporaries(folder_.path()), 0);
 }
 
 TEST_F(FilesTest, AReplacedFileKeepsItsModeAndLinksStay) {

@@ -1,7 +1,10 @@
-// The programs' cleanup of temporary files at a signal: once installed, SIGINT, SIGTERM and
-// SIGHUP remove every temporary file of the process's outputs (files/output_file.h) and then end
-// it with the usual status (the signal raised again with its default action). A signal the
-// process ignores (nohup) or handles itself is left alone. The handlers are installed when the
+// The programs' cleanup of temporary files at a signal: once installed, every signal whose
+// default action ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGUSR1,
+// SIGUSR2, SIGVTALRM, SIGPROF) removes every temporary file of the process's outputs
+// (files/output_file.h) and then ends it with the usual status (the signal raised again with
+// its default action). SIGPIPE and SIGXFSZ are ignored, so that a write into a closed pipe or
+// past a file-size limit fails as an ordinary error with its message. A signal the process
+// ignores (nohup) or handles itself is left alone. The handlers are installed when the
 // first temporary file is created, not before. After a SIGKILL a leftover ".pelmora-*.tmp" may
 // stay; with random names it never stops a later output.
 //
