@@ -18,9 +18,10 @@ namespace pelmora {
 
 namespace {
 
-// Fonts need a QGuiApplication. pelmora-gen makes one only for a PNG, on the offscreen platform
-// unless QT_QPA_PLATFORM names another, so that it never needs a display, and ends it when the
-// picture is written. A process that already runs one (the window, a test) keeps its own.
+// Fonts need a QGuiApplication. pelmora-gen makes one only for a PNG, always on the offscreen
+// platform (its "-platform" argument wins over QT_QPA_PLATFORM), so that it never needs a display
+// and no platform plugin that fails to start can end the process; it ends it when the picture is
+// written. A process that already runs one (the window, a test) keeps its own.
 class GuiApplicationForPng {
  public:
   GuiApplicationForPng() {
@@ -30,7 +31,6 @@ class GuiApplicationForPng {
       }
       return;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt's notes about its environment (no XDG_RUNTIME_DIR, say) are not pelmora-gen's to
     // show; its errors still are.
     previousHandler_ =
@@ -55,8 +55,10 @@ class GuiApplicationForPng {
  private:
   // QGuiApplication keeps references to these for its whole life.
   inline static char name_[] = "pelmora-gen";
-  inline static char* argv_[] = {name_, nullptr};
-  inline static int argc_ = 1;
+  inline static char platformOption_[] = "-platform";
+  inline static char platform_[] = "offscreen";
+  inline static char* argv_[] = {name_, platformOption_, platform_, nullptr};
+  inline static int argc_ = 3;
 
   std::unique_ptr<QGuiApplication> owned_;
   QtMessageHandler previousHandler_ = nullptr;

@@ -27,18 +27,27 @@ loads_qt "$gen" --version && fail "--version loads Qt"
 loads_qt "$gen" -q -s 1 -o with-png.txt --picture p.png || fail "a PNG picture does not load Qt"
 [ "$(head -c 8 p.png | od -An -c | tr -d ' ')" = '211PNG\r\n032\n' ] || fail "p.png is no PNG"
 
+# A display-less platform whatever QT_QPA_PLATFORM names: the module never needs a display.
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$gen" -q -s 1 -o xcb.txt --picture xcb.png \
+  2>xcb.err || fail "a PNG with QT_QPA_PLATFORM=xcb and no display failed: $(cat xcb.err)"
+cmp -s xcb.png p.png || fail "the PNG with QT_QPA_PLATFORM=xcb differs"
+
 # A pelmora-gen with no module beside it or in its installation, an empty file in its place, and
 # a library that is not the module.
-mkdir alone empty other
-cp "$gen" alone/ && cp "$gen" empty/ && cp "$gen" other/
+mkdir alone empty other cut
+cp "$gen" alone/ && cp "$gen" empty/ && cp "$gen" other/ && cp "$gen" cut/
 : > empty/libpelmora-png.so
+# The module cut short, as by a copy that failed half way: the loader would die of SIGBUS.
+module=$(dirname "$gen")/libpelmora-png.so
+head -c $(($(wc -c <"$module") / 2)) "$module" >cut/libpelmora-png.so
 # Any shared library pelmora-gen itself uses (zlib or Zstandard) serves as one that is not the module.
 library=$(ldd "$gen" | awk '/lib(z|zstd)\.so/ {print $3; exit}')
 [ -n "$library" ] || fail "pelmora-gen uses neither a shared zlib nor a shared libzstd"
 cp "$library" other/libpelmora-png.so
 for case in "alone:is not installed with this pelmora-gen (looked for '$folder/alone/libpelmora-png.so'" \
             "empty:the PNG module '$folder/empty/libpelmora-png.so' cannot be loaded: " \
-            "other:the PNG module '$folder/other/libpelmora-png.so' is not the one of this pelmora-gen"; do
+            "other:the PNG module '$folder/other/libpelmora-png.so' is not the one of this pelmora-gen" \
+            "cut:the PNG module '$folder/cut/libpelmora-png.so' cannot be loaded: it is cut short"; do
   dir=${case%%:*} expected=${case#*:}
   status=0
   "$folder/$dir/pelmora-gen" -q -s 1 -o "$dir/data.txt" --picture "$dir/p.png" 2>"$dir/err" || status=$?
