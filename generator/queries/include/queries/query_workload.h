@@ -55,7 +55,7 @@ struct RangeSettings {
   std::vector<double> selectivities;
   int32_t queriesPerLevel = 1000;  // 1..10000000
   // T in [0, 1]: a query's exact count c satisfies |c - s x N| <= max(T x s x N, 1).
-  double tolerance = 0.01;  // as QuerySettings (pelmora/queries.h)
+  double tolerance = 0.05;
   double aspect = 1.0;  // x extent : y extent, 0.001..1000 (see the top of this header)
   CentreLaw centres = CentreLaw::kData;
   // A centre whose counts jump past the tolerance band (say, many boxes at one place) is drawn
