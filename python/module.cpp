@@ -1,5 +1,5 @@
-// The Python module `pelmora`: the library's generation, header reading and verification, with
-// the boxes in a NumPy array.
+// The Python module `pelmora`: the library's generation, query workloads, header reading and
+// verification, with the boxes, queries and answers in NumPy arrays.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "settings/setting_values.h"
 #include "pelmora/dataset.h"
 #include "pelmora/generate.h"
+#include "pelmora/queries.h"
 #include "pelmora/settings.h"
 #include "pelmora/version.h"
 
@@ -29,21 +31,23 @@ namespace {
 // option's limits ValueError with pelmora-gen's message (some are left to Validate).
 struct Keyword {
   std::string name;
-  std::function<void(Settings&, py::handle)> set;
+  // Sets the field from a value given to the function named function ("pelmora.generate()").
+  std::function<void(Settings&, py::handle, const std::string& function)> set;
   std::function<py::object(const Settings&)> get;
 };
 
-[[noreturn]] void WrongType(const std::string& name, const char* expected, py::handle value) {
-  throw py::type_error("pelmora.generate(): " + name + " must be " + expected + ", not " +
+[[noreturn]] void WrongType(const std::string& function, const std::string& name,
+                            const char* expected, py::handle value) {
+  throw py::type_error(function + ": " + name + " must be " + expected + ", not " +
                        std::string(py::str(py::type::handle_of(value).attr("__name__"))));
 }
 
 // A whole number (also a NumPy integer) that fits an int32_t; else pelmora-gen's message with
 // the value as Python prints it.
-int32_t ToInt32(const std::string& name, const std::string& option, py::handle value,
-                const std::string& shown) {
+int32_t ToInt32(const std::string& function, const std::string& name, const std::string& option,
+                py::handle value, const std::string& shown) {
   if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
-    WrongType(name, "a whole number", value);
+    WrongType(function, name, "a whole number", value);
   }
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
   if (!index) throw py::error_already_set();
@@ -63,8 +67,8 @@ std::string OptionName(std::string name) {
 Keyword Integer(std::string name, int32_t Settings::*field) {
   const std::string option = OptionName(name);
   return {name,
-          [=](Settings& s, py::handle v) {
-            s.*field = ToInt32(name, option, v, std::string(py::str(v)));
+          [=](Settings& s, py::handle v, const std::string& function) {
+            s.*field = ToInt32(function, name, option, v, std::string(py::str(v)));
           },
           [=](const Settings& s) { return py::int_(s.*field); }};
 }
@@ -74,9 +78,9 @@ Keyword Integer(std::string name, int32_t Settings::*field) {
 Keyword Triple(std::string name, std::array<int32_t, 3> Settings::*field) {
   const std::string option = OptionName(name);
   return {name,
-          [=](Settings& s, py::handle v) {
+          [=](Settings& s, py::handle v, const std::string& function) {
             if (py::isinstance<py::str>(v) || !py::isinstance<py::sequence>(v)) {
-              WrongType(name, "a sequence of one to three whole numbers", v);
+              WrongType(function, name, "a sequence of one to three whole numbers", v);
             }
             const auto items = py::reinterpret_borrow<py::sequence>(v);
             std::string shown;
@@ -89,7 +93,7 @@ Keyword Triple(std::string name, std::array<int32_t, 3> Settings::*field) {
             }
             std::array<int32_t, 3> values = s.*field;
             for (size_t i = 0; i < items.size(); ++i) {
-              values[i] = ToInt32(name, option, items[i], shown);
+              values[i] = ToInt32(function, name, option, items[i], shown);
               if (values[i] < 1 || values[i] > kMaxWorldSize) {
                 throw py::value_error(ExpectedMessage(option, shown));
               }
@@ -104,10 +108,10 @@ Keyword Triple(std::string name, std::array<int32_t, 3> Settings::*field) {
 
 Keyword Flag(std::string name, bool Settings::*field) {
   return {name,
-          [=](Settings& s, py::handle v) {
+          [=](Settings& s, py::handle v, const std::string& function) {
             const std::string type = py::str(py::type::handle_of(v).attr("__name__"));
             if (!PyBool_Check(v.ptr()) && type != "bool_" && type != "bool") {
-              WrongType(name, "True or False", v);
+              WrongType(function, name, "True or False", v);
             }
             s.*field = v.cast<bool>();
           },
@@ -117,10 +121,10 @@ Keyword Flag(std::string name, bool Settings::*field) {
 Keyword Real(std::string name, double Settings::*field) {
   return {
       name,
-      [=](Settings& s, py::handle v) {
+      [=](Settings& s, py::handle v, const std::string& function) {
         if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) ||
             (!PyFloat_Check(v.ptr()) && !PyIndex_Check(v.ptr()) && !py::hasattr(v, "__float__"))) {
-          WrongType(name, "a number", v);
+          WrongType(function, name, "a number", v);
         }
         s.*field = py::float_(py::reinterpret_borrow<py::object>(v));
       },
@@ -129,8 +133,8 @@ Keyword Real(std::string name, double Settings::*field) {
 
 Keyword DistributionKeyword() {
   return {"distribution",
-          [](Settings& s, py::handle v) {
-            if (!py::isinstance<py::str>(v)) WrongType("distribution", "a str", v);
+          [](Settings& s, py::handle v, const std::string& function) {
+            if (!py::isinstance<py::str>(v)) WrongType(function, "distribution", "a str", v);
             const std::string name = v.cast<std::string>();
             const auto distribution = ParseDistribution(name);
             if (!distribution) throw py::value_error(ExpectedMessage("distribution", name));
@@ -171,17 +175,26 @@ const std::vector<Keyword>& Keywords() {
   return keywords;
 }
 
-// The settings of generate()'s arguments, as Python binds them to its parameters.
-Settings SettingsOf(const py::args& args, const py::kwargs& kwargs) {
+// A keyword that only some functions take besides the dataset's (queries()'s workload).
+struct ExtraKeyword {
+  std::string name;
+  std::function<void(py::handle)> set;
+};
+
+// The settings of a call's arguments, as Python binds them to its parameters: the dataset's
+// keywords (positional too), then extra, keyword only. function names the call in messages,
+// "pelmora.generate()".
+Settings SettingsOf(const std::string& function, const py::args& args, const py::kwargs& kwargs,
+                    const std::vector<ExtraKeyword>& extra = {}) {
   const std::vector<Keyword>& keywords = Keywords();
   if (args.size() > keywords.size()) {
-    throw py::type_error("pelmora.generate() takes at most " + std::to_string(keywords.size()) +
+    throw py::type_error(function + " takes at most " + std::to_string(keywords.size()) +
                          " positional arguments (" + std::to_string(args.size()) + " given)");
   }
   Settings settings;
   std::vector<bool> given(keywords.size(), false);
   for (size_t i = 0; i < args.size(); ++i) {
-    keywords[i].set(settings, args[i]);
+    keywords[i].set(settings, args[i], function);
     given[i] = true;
   }
   for (const auto& [key, value] : kwargs) {
@@ -189,12 +202,18 @@ Settings SettingsOf(const py::args& args, const py::kwargs& kwargs) {
     size_t i = 0;
     while (i < keywords.size() && keywords[i].name != name) ++i;
     if (i == keywords.size()) {
-      throw py::type_error("pelmora.generate() got an unexpected keyword argument '" + name + "'");
+      size_t e = 0;
+      while (e < extra.size() && extra[e].name != name) ++e;
+      if (e == extra.size()) {
+        throw py::type_error(function + " got an unexpected keyword argument '" + name + "'");
+      }
+      extra[e].set(value);  // a keyword appears once in kwargs
+      continue;
     }
     if (given[i]) {
-      throw py::type_error("pelmora.generate() got multiple values for argument '" + name + "'");
+      throw py::type_error(function + " got multiple values for argument '" + name + "'");
     }
-    keywords[i].set(settings, value);
+    keywords[i].set(settings, value, function);
     given[i] = true;
   }
   return settings;
@@ -204,7 +223,7 @@ Settings SettingsOf(const py::args& args, const py::kwargs& kwargs) {
 constexpr int64_t kBoxesBetweenSignalChecks = int64_t{1} << 20;
 
 py::array_t<int32_t> PyGenerate(const py::args& args, const py::kwargs& kwargs) {
-  const Settings settings = SettingsOf(args, kwargs);
+  const Settings settings = SettingsOf("pelmora.generate()", args, kwargs);
   if (Status valid = Validate(settings); !valid.ok()) throw py::value_error(valid.message());
 
   const auto columns = static_cast<size_t>(2 * settings.dimension);
@@ -344,6 +363,246 @@ or .zst is compared decompressed (gzip, Zstandard). Returns a tuple
 "path: identical", the first line that differs, that the file is truncated, or why
 it cannot be read (a damaged compressed stream among them). Writes nothing.)";
 
+constexpr const char* kQueries = "pelmora.queries()";
+
+// A number as a double, as the dataset's real keywords take it.
+double ToReal(const std::string& name, py::handle v) {
+  if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) ||
+      (!PyFloat_Check(v.ptr()) && !PyIndex_Check(v.ptr()) && !py::hasattr(v, "__float__"))) {
+    WrongType(kQueries, name, "a number", v);
+  }
+  return py::float_(py::reinterpret_borrow<py::object>(v));
+}
+
+// One value or a sequence of them (a list, tuple or array), each converted by one.
+template <typename T, typename One>
+std::vector<T> OneOrMore(py::handle v, const One& one) {
+  std::vector<T> values;
+  if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) ||
+      !py::isinstance<py::sequence>(v)) {
+    values.push_back(one(v));
+    return values;
+  }
+  for (const py::handle item : py::reinterpret_borrow<py::sequence>(v)) {
+    values.push_back(one(item));
+  }
+  return values;
+}
+
+// queries()'s own keywords, in the order of its signature, each setting a field of query (or
+// answers, whether the answers are wanted).
+std::vector<ExtraKeyword> QueryKeywords(QuerySettings& query, bool& answers) {
+  auto whole = [](const char* name, const char* option) {
+    return [=](py::handle v) { return ToInt32(kQueries, name, option, v, py::str(v)); };
+  };
+  return {
+      {"range_queries", [&, f = whole("range_queries", "range-queries")](
+                            py::handle v) { query.rangeQueries = f(v); }},
+      {"selectivity",
+       [&](py::handle v) {
+         query.selectivities =
+             OneOrMore<double>(v, [](py::handle x) { return ToReal("selectivity", x); });
+       }},
+      {"tolerance", [&](py::handle v) { query.tolerance = ToReal("tolerance", v); }},
+      {"query_area",
+       [&](py::handle v) {
+         query.areas =
+             OneOrMore<double>(v, [](py::handle x) { return ToReal("query_area", x); });
+       }},
+      {"query_aspect", [&](py::handle v) { query.aspect = ToReal("query_aspect", v); }},
+      {"query_centres",
+       [&](py::handle v) {
+         if (!py::isinstance<py::str>(v)) WrongType(kQueries, "query_centres", "a str", v);
+         const std::string name = v.cast<std::string>();
+         if (name != "data" && name != "uniform") {
+           throw py::value_error("--query-centres: expected data or uniform, got '" + name + "'");
+         }
+         query.centres = name == "data" ? QueryCentres::kData : QueryCentres::kUniform;
+       }},
+      {"knn_queries", [&, f = whole("knn_queries", "knn-queries")](
+                          py::handle v) { query.knnQueries = f(v); }},
+      {"k", [&, f = whole("k", "k")](py::handle v) { query.k = OneOrMore<int32_t>(v, f); }},
+      {"query_seed",
+       [&, f = whole("query_seed", "query-seed")](py::handle v) { query.querySeed = f(v); }},
+      {"answers",
+       [&](py::handle v) {
+         if (!PyBool_Check(v.ptr())) WrongType(kQueries, "answers", "True or False", v);
+         answers = v.cast<bool>();
+       }},
+  };
+}
+
+// The answers as they come, flat: the numbers of every query one after another, and where each
+// query's numbers lie (offsets[q] .. offsets[q + 1]).
+struct FlatAnswers {
+  std::vector<int32_t> numbers;
+  std::vector<int64_t> distances;  // kNN only, beside numbers
+  std::vector<int64_t> offsets = {0};
+};
+
+// Answers come back to Python this often, so that Ctrl+C stops a long workload.
+constexpr int64_t kQueriesBetweenSignalChecks = 1024;
+
+template <typename T>
+py::array_t<T> ArrayOf(const std::vector<T>& values) {
+  py::array_t<T> array(static_cast<py::ssize_t>(values.size()));
+  std::copy(values.begin(), values.end(), array.mutable_data());
+  return array;
+}
+
+py::dict PyQueries(const py::args& args, const py::kwargs& kwargs) {
+  QuerySettings query;
+  bool answers = true;
+  const Settings settings = SettingsOf(kQueries, args, kwargs, QueryKeywords(query, answers));
+
+  FlatAnswers range, knn;
+  bool interrupted = false;
+  const auto checkSignals = [&interrupted](int64_t q) {
+    if ((q + 1) % kQueriesBetweenSignalChecks != 0) return true;
+    py::gil_scoped_acquire held;
+    interrupted = PyErr_CheckSignals() != 0;
+    return !interrupted;
+  };
+  RangeAnswerCallback rangeAnswers;
+  KnnAnswerCallback knnAnswers;
+  if (answers) {
+    rangeAnswers = [&](int64_t q, std::span<const int32_t> numbers) {
+      range.numbers.insert(range.numbers.end(), numbers.begin(), numbers.end());
+      range.offsets.push_back(static_cast<int64_t>(range.numbers.size()));
+      return checkSignals(q);
+    };
+    knnAnswers = [&](int64_t q, std::span<const NearBox> nearest) {
+      for (const NearBox& n : nearest) {
+        knn.numbers.push_back(n.number);
+        knn.distances.push_back(n.distance);
+      }
+      knn.offsets.push_back(static_cast<int64_t>(knn.numbers.size()));
+      return checkSignals(q);
+    };
+  }
+  std::optional<StatusOr<QueryWorkload>> made;
+  {
+    py::gil_scoped_release released;
+    made.emplace(MakeQueryWorkload(settings, query, rangeAnswers, knnAnswers));
+  }
+  if (interrupted) throw py::error_already_set();
+  if (!made->ok()) throw py::value_error(made->status().message());
+  const QueryWorkload& workload = made->value();
+
+  const auto d = static_cast<size_t>(settings.dimension);
+  const size_t m = workload.ranges.size();
+  py::array_t<int32_t> boxes({m, 2 * d});
+  py::array_t<double> levels(static_cast<py::ssize_t>(m));
+  py::array_t<int64_t> counts(static_cast<py::ssize_t>(m));
+  for (size_t i = 0; i < m; ++i) {
+    const WorkloadRange& q = workload.ranges[i];
+    for (size_t axis = 0; axis < d; ++axis) {
+      boxes.mutable_at(i, axis) = q.box.low[axis];
+      boxes.mutable_at(i, d + axis) = q.box.high[axis];
+    }
+    levels.mutable_at(i) = q.level;
+    counts.mutable_at(i) = q.count;
+  }
+  const size_t p = workload.knn.size();
+  py::array_t<int32_t> points({p, d});
+  py::array_t<int32_t> ks(static_cast<py::ssize_t>(p));
+  for (size_t i = 0; i < p; ++i) {
+    for (size_t axis = 0; axis < d; ++axis) {
+      points.mutable_at(i, axis) = workload.knn[i].point[axis];
+    }
+    ks.mutable_at(i) = workload.knn[i].k;
+  }
+
+  py::dict result;
+  result["boxes"] = boxes;
+  result["levels"] = levels;
+  result["counts"] = counts;
+  result["points"] = points;
+  result["k"] = ks;
+  result["redrawn"] = py::int_(workload.redrawn);
+  if (answers) {
+    result["range_ids"] = ArrayOf(range.numbers);
+    result["range_offsets"] = ArrayOf(range.offsets);
+    result["knn_ids"] = ArrayOf(knn.numbers);
+    result["knn_distances"] = ArrayOf(knn.distances);
+    result["knn_offsets"] = ArrayOf(knn.offsets);
+  }
+  return result;
+}
+
+// "queries($module, /, <generate()'s parameters>, *, range_queries=0, ...)".
+std::string QueriesSignature() {
+  const Settings defaults;
+  const QuerySettings query;
+  std::string signature = "queries($module, /";
+  for (const Keyword& keyword : Keywords()) {
+    signature += ", " + keyword.name + "=" + std::string(py::repr(keyword.get(defaults)));
+  }
+  // Lists: inspect reads a one-item tuple "(10,)" back as 10.
+  auto list = [](const auto& values) {
+    py::list items;
+    for (const auto value : values) items.append(value);
+    return std::string(py::repr(items));
+  };
+  signature += ", *, range_queries=" + std::to_string(query.rangeQueries) +
+               ", selectivity=" + list(query.selectivities) +
+               ", tolerance=" + std::string(py::repr(py::float_(query.tolerance))) +
+               ", query_area=[], query_aspect=" + std::string(py::repr(py::float_(query.aspect))) +
+               ", query_centres='data', knn_queries=" + std::to_string(query.knnQueries) +
+               ", k=" + list(query.k) +
+               ", query_seed=" + std::to_string(query.querySeed) + ", answers=True)\n--\n\n";
+  return signature;
+}
+
+constexpr const char* kQueriesDoc =
+    R"(Make a query workload for the dataset that generate() makes with the same dataset
+keywords (regenerated in memory, checked as generate() checks it), with the exact
+answers of every query, reproducibly from query_seed: the same keywords give the
+same arrays.
+
+The workload's keywords are keyword only:
+  range_queries    queries per level, 0 for none
+  selectivity      one or more fractions s of the box count N, each in (0, 1] with
+                   s * N >= 1: each query's count c is within max(tolerance * s * N, 1)
+                   of s * N; a centre whose counts jump past that is drawn again
+  tolerance        0..1
+  query_area       one or more fractions of the world's area (1D length, 3D volume),
+                   each in (0, 1]: windows of that size with no count target, in place
+                   of the selectivities
+  query_aspect     x extent : y extent (: z extent), 0.001..1000
+  query_centres    "data" (the centre of a random box) or "uniform" over the world
+  knn_queries      kNN points per k, 0 for none
+  k                one or more k, each 1..N
+  query_seed       1..65535
+  answers          False leaves the answers out (only the queries and counts)
+
+Boxes are closed: a query and a box intersect when on every axis of the dimension
+q.low <= b.high and b.low <= q.high. The distance from a point to a box is the
+squared Euclidean distance to the closed box (0 inside), a whole number; of boxes at
+the same distance the smaller number comes first. Box numbers are the dataset's, from
+1 (row i of generate()'s array is box i + 1).
+
+Returns a dict of NumPy arrays; M range queries (level by level), P kNN points (k by
+k), d the dimension:
+  "boxes"          (M, 2 * d) int32: x1, y1, z1, x2, y2, z2 as far as d goes, corners
+                   inside the world (0..world on each axis)
+  "levels"         (M,) float64: the query's selectivity, or its window's area
+  "counts"         (M,) int64: the exact number of boxes that intersect it
+  "points"         (P, d) int32: the kNN points
+  "k"              (P,) int32: each point's k
+  "redrawn"        int: centres drawn again to meet the tolerance
+  "range_ids"      int32: the numbers of the boxes that intersect each query,
+                   ascending, query after query
+  "range_offsets"  (M + 1,) int64: query i's numbers are
+                   range_ids[range_offsets[i]:range_offsets[i + 1]]
+  "knn_ids"        int32: each point's k nearest boxes, nearest first
+  "knn_distances"  int64: their squared distances, beside knn_ids
+  "knn_offsets"    (P + 1,) int64: point i's are knn_ids[knn_offsets[i]:knn_offsets[i + 1]]
+(the last five only with answers=True). Settings that pelmora-gen refuses raise
+ValueError with its message, naming the option ("--k: ..."); so does a workload whose
+queries cannot reach their tolerance. The interpreter lock is released while the work
+is done.)";
+
 }  // namespace
 }  // namespace pelmora
 
@@ -351,13 +610,16 @@ PYBIND11_MODULE(pelmora, m) {
   using namespace pelmora;
   m.doc() =
       "Pelmora: reproducible synthetic spatial datasets of axis-aligned boxes.\n\n"
-      "generate() makes the boxes of a dataset as a NumPy array; read_settings() and\n"
+      "generate() makes the boxes of a dataset as a NumPy array; queries() a query\n"
+      "workload with its exact answers; read_settings() and\n"
       "verify() read and check dataset files that pelmora-gen or the window wrote.";
   py::options options;
   options.disable_function_signatures();
   static const std::string generateDoc =
       GenerateSignature() + kGenerateDoc + FamilyDocLines() + kGenerateDocEnd;
   m.def("generate", &PyGenerate, generateDoc.c_str());
+  static const std::string queriesDoc = QueriesSignature() + kQueriesDoc;
+  m.def("queries", &PyQueries, queriesDoc.c_str());
   m.def("read_settings", &PyReadSettings, kReadSettingsDoc, py::arg("path"));
   m.def("verify", &PyVerify, kVerifyDoc, py::arg("path"));
   m.attr("__version__") = PELMORA_VERSION_STRING;

@@ -4,6 +4,7 @@
 #include "pelmora/box.h"
 #include "pelmora/dataset.h"
 #include "pelmora/generate.h"
+#include "pelmora/queries.h"
 #include "pelmora/settings.h"
 #include "pelmora/status.h"
 #include "pelmora/version.h"

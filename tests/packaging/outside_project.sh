@@ -64,4 +64,14 @@ expected=$(awk -F, 'NR > 1 { x1[NR]=$2; y1[NR]=$3; z1[NR]=$4; x2[NR]=$5; y2[NR]=
 grep -q "pairs of the first 1000 intersect" example.txt || fail "unexpected example output"
 got=$(sed 's/.*; \([0-9]*\) pairs.*/\1/' example.txt)
 [ "$got" = "$expected" ] || fail "example counts $got intersecting pairs, pelmora-gen's boxes give $expected"
+# The query example: every count within the tolerance (0.01) of its level's target, and every
+# kNN point with its 5 boxes, nearest first.
+"$work/example/query_workload" > queries.txt || fail "query example failed"
+cat queries.txt
+faults=$(awk '/^range / { n++; d = $NF - $6; if (d < 0) d = -d; w = 0.01 * $6; if (w < 1) w = 1
+                          if (d > w) print "count " $NF " is not within " w " of " $6 }
+              /^knn / { k++; if (NF != 15) print "not 5 boxes: " $0
+                        for (i = 12; i <= NF; i++) if ($i < $(i - 1)) print "not nearest first: " $0 }
+              END { if (n != 12 || k != 3) print n " range queries and " k " kNN points" }' queries.txt)
+[ -z "$faults" ] || fail "query example: $faults"
 echo "outside_project: ok"

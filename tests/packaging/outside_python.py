@@ -34,4 +34,10 @@ with tempfile.TemporaryDirectory() as folder:
         subprocess.run([gen, "-q", *options, "-o", "data.txt"], check=True)
         assert np.array_equal(pelmora.generate(**pelmora.read_settings("data.txt")), expected)
         assert pelmora.verify("data.txt") == (True, "data.txt: identical")
+        # A workload of the installed module: its counts are those of the boxes above.
+        workload = pelmora.queries(**keywords, range_queries=5, selectivity=0.05)
+        d = keywords.get("dimension", 3)
+        for query, count in zip(workload["boxes"], workload["counts"]):
+            hit = np.all((query[:d] <= expected[:, d:]) & (expected[:, :d] <= query[d:]), axis=1)
+            assert hit.sum() == count, (options, query)
 print("outside_python: ok,", pelmora.__file__)
