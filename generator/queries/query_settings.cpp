@@ -75,9 +75,10 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
        return SetWhole(t, 0, kMaxQueriesPerLevel, s.rangeQueries);
      },
      [](const QuerySettings& s) { return std::to_string(s.rangeQueries); }},
-    {"selectivity", "S1,S2,...",
+    {"selectivity", "S,...",
      "fractions of the box count, each above 0 and at most 1, separated by commas",
-     "levels of range queries: target counts as fractions of the box count", "0.0001,0.001,0.01",
+     "levels of range queries: their target counts as fractions\nof the box count",
+     "0.0001,0.001,0.01",
      "Selectivity",
      [](std::string_view t, QuerySettings& s) {
        auto values = List<double>(t, Fraction);
@@ -94,7 +95,7 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
        return true;
      },
      [](const QuerySettings& s) { return FormatFamilyReal(s.tolerance); }},
-    {"query-area", "A1,A2,...",
+    {"query-area", "A,...",
      "fractions of the world's area, each above 0 and at most 1, separated by commas, or none",
      "levels of windows of a fixed share of the world's area (length,\nvolume), in place of the "
      "selectivities; none: the selectivities",
@@ -142,7 +143,7 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
        return SetWhole(t, 0, kMaxQueriesPerLevel, s.knnQueries);
      },
      [](const QuerySettings& s) { return std::to_string(s.knnQueries); }},
-    {"k", "K1,K2,...", "whole numbers of at least 1, separated by commas",
+    {"k", "K,...", "whole numbers of at least 1, separated by commas",
      "neighbours of each kNN query, each 1..the box count", "10", "k",
      [](std::string_view t, QuerySettings& s) {
        auto values = List<int32_t>(t, [](std::string_view item) -> std::optional<int32_t> {
