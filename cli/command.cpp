@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,23 @@ class HeldOutput final : public Output {
   Output& inner_;
 };
 
+// The bytes already read from an input, then the rest of it.
+class ReplayedInput final : public Input {
+ public:
+  ReplayedInput(std::string_view read, Input& rest) : read_(read), rest_(rest) {}
+  Status Read(char* buffer, size_t size, size_t* got) override {
+    if (read_.empty()) return rest_.Read(buffer, size, got);
+    *got = std::min(size, read_.size());
+    read_.copy(buffer, *got);
+    read_.remove_prefix(*got);
+    return Status::Ok();
+  }
+
+ private:
+  std::string_view read_;
+  Input& rest_;
+};
+
 class Command {
  public:
   Command(std::span<const std::string_view> args, CommandIo& io) : args_(args), io_(io) {}
@@ -117,24 +135,22 @@ class Command {
   }
 
   int Verify(const std::string& name, bool quiet) {
-    {
-      // A workload is made again from its headers and compared whole; a dataset file is
-      // compared as it is read, below.
-      std::string bytes;
-      const std::unique_ptr<Input> input = io_.openInput(name);
-      const StatusOr<FileHeaders> headers = ReadFileHeaders(*input, name, &bytes);
-      if (headers.ok() && headers->queries) {
-        return VerifyWorkload(name, *headers, *input, bytes, quiet);
-      }
-      // A workload whose own header does not read: said as a dataset's header would be.
-      const std::string named = QuoteName(name) + ": ";
-      if (!headers.ok() && IsWorkloadFile(bytes) && headers.status().message().starts_with(named)) {
-        io_.out += EscapeText(name) + ": " + headers.status().message().substr(named.size()) + "\n";
-        return kExitFailed;
-      }
+    // A workload is made again from its headers and compared whole; a dataset file is compared
+    // as it is read, from its first byte again (the bytes read to tell the two apart come first).
+    std::string bytes;
+    const std::unique_ptr<Input> opened = io_.openInput(name);
+    const StatusOr<FileHeaders> headers = ReadFileHeaders(*opened, name, &bytes);
+    if (headers.ok() && headers->queries) {
+      return VerifyWorkload(name, *headers, *opened, bytes, quiet);
     }
-    const std::unique_ptr<Input> input = io_.openInput(name);
-    const Status verdict = VerifyDataset(*input);
+    // A workload whose own header does not read: said as a dataset's header would be.
+    const std::string named = QuoteName(name) + ": ";
+    if (!headers.ok() && IsWorkloadFile(bytes) && headers.status().message().starts_with(named)) {
+      io_.out += EscapeText(name) + ": " + headers.status().message().substr(named.size()) + "\n";
+      return kExitFailed;
+    }
+    ReplayedInput input(bytes, *opened);
+    const Status verdict = VerifyDataset(input);
     if (verdict.code() == StatusCode::kIoError) return Failure(verdict.message());
     if (!quiet || !verdict.ok()) {
       io_.out += EscapeText(name) + ": " + (verdict.ok() ? "identical" : verdict.message()) + "\n";
