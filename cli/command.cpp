@@ -263,8 +263,9 @@ class Command {
                          std::to_string(workload->knn.size()) + " kNN queries over " +
                          std::to_string(dataset.boxes) + " boxes";
       const std::string seedText = std::to_string(plan.seed);
-      line += plan.randomSeed ? ", random seed " + seedText + " (repeat with --seed " + seedText + ")"
-                              : ", seed " + seedText;
+      line += plan.randomSeed
+                  ? ", random seed " + seedText + " (repeat with --seed " + seedText + ")"
+                  : ", seed " + seedText;
       const std::string querySeed = std::to_string(settings.querySeed);
       line += options.randomQuerySeed ? ", random query seed " + querySeed +
                                             " (repeat with --query-seed " + querySeed + ")"

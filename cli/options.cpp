@@ -451,8 +451,8 @@ Other formats, checking and repeating:
 
 Query workloads (made in place of the dataset file, for the dataset of the options above or
 of --from's header, which is generated again and not read; -o is the workload):
-)" + QueryHelpLines() + R"(      --answers FILE       write the exact answers: a line "Q: n n ..." per query, box numbers
-                           ascending (range) or nearest first (kNN)
+)" + QueryHelpLines() + R"(      --answers FILE       write the exact answers, a line "Q: n n ..." a query:
+                           numbers ascending (range) or nearest first (kNN)
       --check-answers FILE compare FILE's answers with the exact ones (range answers as
                            sets, kNN answers in order): status 0 when all agree, else 1
                            and the first query that differs; writes nothing

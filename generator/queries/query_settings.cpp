@@ -87,7 +87,7 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
      },
      [](const QuerySettings& s) { return Joined(s.selectivities, RealText); }},
     {"tolerance", "T", "a fraction from 0 to 1",
-     "a query's count lies within max(T x target, 1) of its target", "0.01", "Tolerance",
+     "a count lies within max(T x target, 1) of its target", "0.01", "Tolerance",
      [](std::string_view t, QuerySettings& s) {
        const std::optional<double> value = ParseFamilyReal(t);
        if (!value || *value > 1.0) return false;
@@ -97,8 +97,8 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
      [](const QuerySettings& s) { return FormatFamilyReal(s.tolerance); }},
     {"query-area", "A,...",
      "fractions of the world's area, each above 0 and at most 1, separated by commas, or none",
-     "levels of windows of a fixed share of the world's area (length,\nvolume), in place of the "
-     "selectivities; none: the selectivities",
+     "levels of windows of a fixed share of the world's area\n(length, volume), in place of "
+     "the selectivities",
      "none", "Query Area",
      [](std::string_view t, QuerySettings& s) {
        if (t == "none") {
@@ -113,7 +113,7 @@ constexpr std::array<QuerySettingDescriptor, 9> kTable = {{
        return s.areas.empty() ? std::string("none") : Joined(s.areas, RealText);
      }},
     {"query-aspect", "A", "a number from 0.001 to 1000",
-     "x extent : y extent (and : z extent) of a query box, 0.001..1000", "1", "Query Aspect",
+     "x extent : y extent (: z extent) of a query, 0.001..1000", "1", "Query Aspect",
      [](std::string_view t, QuerySettings& s) {
        const std::optional<double> value = ParseFamilyReal(t);
        if (!value || !(*value >= 0.001 && *value <= 1000.0)) return false;

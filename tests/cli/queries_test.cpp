@@ -367,6 +367,58 @@ TEST_F(QueriesCommandTest, RandomQuerySeedIsSaidAndRepeats) {
   EXPECT_EQ(File("w.txt"), first);
 }
 
+// An output that fails when it is completed, as a full disk would at its last write.
+class FailsToComplete final : public Output {
+ public:
+  explicit FailsToComplete(std::unique_ptr<Output> inner) : inner_(std::move(inner)) {}
+  void Write(std::string_view bytes) override { inner_->Write(bytes); }
+  const Status& status() const override { return failed_.ok() ? inner_->status() : failed_; }
+  Status Complete() override {
+    failed_ = Status::IoError("Cannot write the answers file: No space left on device");
+    inner_->Discard();
+    return failed_;
+  }
+  Status Commit() override { return Complete(); }
+  void Discard() noexcept override { inner_->Discard(); }
+
+ private:
+  std::unique_ptr<Output> inner_;
+  Status failed_;
+};
+
+// The workload and its answers are one transaction: when the answers cannot be completed, the
+// earlier workload stays as it was and no temporary file is left.
+TEST_F(QueriesCommandTest, AFailedAnswersFileLeavesTheWorkloadAsItWas) {
+  Write("w.txt", "earlier");
+  io_ = CommandIo();
+  io_.openOutput = [](const std::string& name, std::string_view kind) -> std::unique_ptr<Output> {
+    std::unique_ptr<Output> real = OpenOutputFile(name, kind);
+    if (kind != "answers file") return real;
+    return std::make_unique<FailsToComplete>(std::move(real));
+  };
+  const std::vector<std::string> arguments =
+      With(kSmallWorkload, {"-o", "w.txt", "--answers", "a.txt"});
+  const std::vector<std::string_view> args = Views(arguments);
+  const WorkingFolder guard(folder_.path());
+  EXPECT_EQ(RunCommand(args, io_), kExitFailed);
+  EXPECT_EQ(File("w.txt"), "earlier");
+  EXPECT_EQ(CountEntries(folder_.path()), 1);
+  EXPECT_EQ(io_.err, "pelmora-gen: Cannot write the answers file: No space left on device\n");
+}
+
+// Compressed by their names, and read back by --verify and --check-answers the same way.
+TEST_F(QueriesCommandTest, CompressedWorkloadAndAnswersVerifyAndCheck) {
+  ASSERT_EQ(Run(With(kSmallWorkload, {"-o", "w.txt.gz", "--answers", "a.txt.zst"})),
+            kExitCompleted)
+      << io_.err;
+  EXPECT_EQ(File("w.txt.gz").substr(0, 2), "\x1f\x8b");
+  EXPECT_EQ(File("a.txt.zst").substr(0, 4), "\x28\xb5\x2f\xfd");
+  EXPECT_EQ(Run({"--verify", "w.txt.gz"}), kExitCompleted);
+  EXPECT_EQ(io_.out, "w.txt.gz: identical\n");
+  EXPECT_EQ(Run({"--from", "w.txt.gz", "--check-answers", "a.txt.zst"}), kExitCompleted);
+  EXPECT_EQ(io_.out, "a.txt.zst: all 4 answers agree\n");
+}
+
 // ---- Checking answers -------------------------------------------------------------------------
 
 struct CheckRow {
