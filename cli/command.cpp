@@ -191,6 +191,10 @@ class Command {
     std::unique_ptr<Output> answers;
     const std::string& name = options.output;
     const bool toStandardOutput = name == "-";
+#ifndef PELMORA_HAS_PICTURE
+    if (options.picture) return Failure("this build draws no pictures");
+#endif
+    std::unique_ptr<Output> picture;
     if (!options.checkAnswersFile) {
       queries = CompressingOutput(
           toStandardOutput ? io_.openStandardOutput("workload") : io_.openOutput(name, "workload"),
@@ -201,6 +205,10 @@ class Command {
         answers = CompressingOutput(io_.openOutput(file, "answers file"), CompressionOf(file),
                                     "the answers file " + QuoteName(file));
         if (!answers->status().ok()) return Failure(answers->status().message());
+      }
+      if (options.picture) {
+        picture = io_.openOutput(options.picture->file, "picture");
+        if (!picture->status().ok()) return Failure(picture->status().message());
       }
     }
 
@@ -246,12 +254,25 @@ class Command {
     if (written.ok() && answers) written = WriteWorkloadAnswers(*workload, *answers, Workers());
     if (written.ok() && answers) written = answers->Complete();
     if (!written.ok()) return Failure(written.message());
+#ifdef PELMORA_HAS_PICTURE
+    if (picture) {
+      // The picture of the dataset's run, with the queries drawn over it.
+      const CompletedRun run{workload->plan, workload->afterBoxes, QueryBoxes(*workload)};
+      ProgressLine pictureProgress = ProgressOnTerminal(options.quiet);
+      const Status drawn = DrawPicture(
+          *options.picture, run, *picture, io_.pngModule,
+          [&pictureProgress](int64_t done, int64_t total) { pictureProgress.Report(done, total); });
+      pictureProgress.Clear();
+      if (!drawn.ok()) return Failure(drawn.message());
+    }
+#endif
     // Everything is complete: now the outputs replace their files.
     if (const Status committed = queries->Commit(); !committed.ok()) {
       return Failure(committed.message());
     }
-    if (answers) {
-      if (const Status committed = answers->Commit(); !committed.ok()) {
+    for (Output* output : {answers.get(), picture.get()}) {
+      if (output == nullptr) continue;
+      if (const Status committed = output->Commit(); !committed.ok()) {
         return Failure(committed.message());
       }
     }

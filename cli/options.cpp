@@ -261,13 +261,13 @@ std::string CheckWorkloadOptions(const CliOptions& o, bool queryOptionGiven, boo
     return "--format csv: a CSV file holds range queries or kNN queries, not both (write them "
            "with two commands, or in the default format, which holds both)";
   }
-  if (o.picture) return "--picture draws a dataset, not a workload";
   if (!o.checkAnswersFile && !o.outputGiven) {
     return "a workload needs -o FILE for its queries (it writes no dataset file)";
   }
   if (o.checkAnswersFile) {
-    if (o.outputGiven || o.answersFile) {
-      return "--check-answers compares and writes nothing: it takes neither -o nor --answers";
+    if (o.outputGiven || o.answersFile || o.picture) {
+      return "--check-answers compares and writes nothing: it takes no -o, --answers or "
+             "--picture";
     }
     if (!o.fromFile && (o.randomSeed || o.randomQuerySeed)) {
       return "--check-answers needs the workload the answers are for: --from WORKLOAD, or "

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <string_view>
 
 #include "base/quoted.h"
 #include "formats/dataset_writer.h"
 #include "laws/families.h"
-#include "pelmora/generate.h"
+#include "laws/box_stream.h"
 #include "queries/query_files.h"
 #include "queries/query_settings.h"
 
@@ -110,14 +111,55 @@ std::string RangeDifference(const std::vector<int32_t>& exact, const std::vector
   return {};
 }
 
+// Keeps the boxes of a run.
+class KeptBoxes final : public BoxConsumer {
+ public:
+  explicit KeptBoxes(std::vector<Box>& boxes) : boxes_(boxes) {}
+  bool Accept(int64_t, std::span<const Box> boxes) override {
+    boxes_.insert(boxes_.end(), boxes.begin(), boxes.end());
+    return true;
+  }
+
+ private:
+  std::vector<Box>& boxes_;
+};
+
 }  // namespace
+
+std::vector<Box> QueryBoxes(const Workload& workload) {
+  std::vector<Box> boxes;
+  boxes.reserve(workload.range.queries.size() + workload.knn.size());
+  for (const RangeQuery& query : workload.range.queries) boxes.push_back(query.box);
+  for (const KnnQuery& query : workload.knn) {
+    Box point;
+    for (int axis = 0; axis < 3; ++axis) {
+      point.low[axis] = point.high[axis] = query.point.at[axis];
+    }
+    boxes.push_back(point);
+  }
+  return boxes;
+}
 
 StatusOr<Workload> MakeWorkload(const Settings& dataset, const QuerySettings& settings,
                                 int workers) {
-  std::vector<Box> boxes;
-  if (Status made = GenerateBoxes(dataset, &boxes); !made.ok()) return made;
+  if (Status valid = Validate(dataset); !valid.ok()) return valid;
+  if (Status refused = RunRefusal(dataset); !refused.ok()) return refused;
   Workload workload;
   workload.plan = PlanRun(dataset, SeedChoice());
+  std::vector<Box> boxes;
+  try {
+    boxes.reserve(static_cast<size_t>(dataset.boxes));
+  } catch (const std::bad_alloc&) {
+    return Status::Refused("not enough memory for " + std::to_string(dataset.boxes) + " boxes");
+  }
+  {
+    // The boxes as pelmora-gen's run draws them, and where they leave the source.
+    workload.afterBoxes = RandomSource(static_cast<uint32_t>(workload.plan.seed));
+    KeptBoxes kept(boxes);
+    const StreamResult streamed = StreamBoxes(workload.plan.recipe, workload.afterBoxes, kept,
+                                              AttemptLimits(), workers);
+    if (streamed.end == StreamEnd::kAttemptLimit) return Status::Refused(streamed.message);
+  }
   workload.settings = settings;
   const int32_t dimension = dataset.dimension;
   StatusOr<BoxIndex> index = BoxIndex::Build(dimension, boxes);

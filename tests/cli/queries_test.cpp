@@ -419,6 +419,33 @@ TEST_F(QueriesCommandTest, CompressedWorkloadAndAnswersVerifyAndCheck) {
   EXPECT_EQ(io_.out, "a.txt.zst: all 4 answers agree\n");
 }
 
+#ifdef PELMORA_HAS_PICTURE
+// The picture of a workload is its dataset's picture (random colours continuing from the same
+// place) with a frame in blue, four bars, around each query.
+TEST_F(QueriesCommandTest, PictureDrawsTheQueriesOverTheData) {
+  const std::vector<std::string> dataset = {"-d", "2", "-n", "300", "-s", "8", "--random-colour"};
+  ASSERT_EQ(Run(With(dataset, {"-o", "d.txt", "--picture", "d.svg"})), kExitCompleted) << io_.err;
+  ASSERT_EQ(Run(With(dataset, {"--range-queries", "3", "--selectivity", "0.05", "--knn-queries",
+                               "2", "--k", "1", "--query-seed", "4", "-o", "w.txt", "--picture",
+                               "w.svg"})),
+            kExitCompleted)
+      << io_.err;
+  const std::string data = File("d.svg");
+  const std::string work = File("w.svg");
+  const size_t end = data.rfind("</g>");
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_EQ(work.substr(0, end), data.substr(0, end));
+  const std::string overlay = work.substr(end);
+  size_t frames = 0;
+  for (size_t at = 0; (at = overlay.find("fill=\"#0000ff\"", at)) != std::string::npos; ++at) {
+    ++frames;
+  }
+  EXPECT_EQ(frames, 4u * 5u);
+  EXPECT_EQ(Run({"--from", "w.txt", "--check-answers", "a.txt", "--picture", "p.svg"}),
+            kExitBadUsage);
+}
+#endif
+
 // ---- Checking answers -------------------------------------------------------------------------
 
 struct CheckRow {

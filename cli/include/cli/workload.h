@@ -30,12 +30,17 @@ namespace pelmora {
 
 struct Workload {
   RunPlan plan;  // the dataset's settings and seed
+  RandomSource afterBoxes;  // where the dataset's last draw left its source (for its picture)
   QuerySettings settings;
   std::unique_ptr<BoxIndex> index;
   RangeWorkload range;  // range queries or windows, level by level
   std::vector<KnnQuery> knn;  // kNN queries, k by k
   int64_t Queries() const { return static_cast<int64_t>(range.queries.size() + knn.size()); }
 };
+
+// The boxes a picture draws over the dataset: the range queries, and each kNN point as a box
+// of no size.
+std::vector<Box> QueryBoxes(const Workload& workload);
 
 // Generates the boxes of dataset (its seed is the run's), indexes them and makes the queries of
 // settings from a source seeded with settings.querySeed: the range queries (or windows) of
