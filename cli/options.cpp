@@ -457,7 +457,8 @@ of --from's header, which is generated again and not read; -o is the workload):
                            sets, kNN answers in order): status 0 when all agree, else 1
                            and the first query that differs; writes nothing
 A workload file has a header like a dataset file's, which --verify and --from read;
---format csv writes its queries as CSV instead (one kind of query a file).
+--format csv writes its queries as CSV instead (one kind of query a file); --picture
+draws the dataset with a blue frame around each query.
 
 Picture of the run (the redraw that follows "Create Dataset" in the window):
       --picture FILE       write the picture to FILE.svg or FILE.png
