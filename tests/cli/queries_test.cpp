@@ -15,6 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/options.h"
+#include "queries/query_settings.h"
 #include "tests/generator/temp_folder.h"
 
 namespace pelmora {
@@ -104,6 +105,44 @@ INSTANTIATE_TEST_SUITE_P(
                     EXPECT_EQ(o.queries.tolerance, 0.0);
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every row of the table is an option of --help, and its header line reads back to the value
+// written, away from the defaults.
+TEST(QuerySettingTableTest, HelpListsEveryRowAndTheHeaderReadsBack) {
+  const std::string help = HelpText();
+  for (const QuerySettingDescriptor& setting : QuerySettingTable()) {
+    EXPECT_NE(help.find("--" + std::string(setting.option) + " "), std::string::npos)
+        << setting.option;
+  }
+  QuerySettings written;
+  written.querySeed = 65535;
+  written.rangeQueries = 10000000;
+  written.selectivities = {1.0, 0.000123};
+  written.tolerance = 0.0;
+  written.areas = {0.5, 0.001};
+  written.aspect = 0.001;
+  written.centres = QueryCentres::kUniform;
+  written.knnQueries = 3;
+  written.k = {1, 2147483647};
+  const std::string header = WriteQueryHeader(written) + "1: range";
+  size_t consumed = 0;
+  const StatusOr<QuerySettings> read = ReadQueryHeader(header, 17, &consumed);
+  ASSERT_TRUE(read.ok()) << read.status().message();
+  EXPECT_EQ(consumed, header.size() - 8);
+  EXPECT_EQ(read->querySeed, written.querySeed);
+  EXPECT_EQ(read->rangeQueries, written.rangeQueries);
+  EXPECT_EQ(read->selectivities, written.selectivities);
+  EXPECT_EQ(read->tolerance, written.tolerance);
+  EXPECT_EQ(read->areas, written.areas);
+  EXPECT_EQ(read->aspect, written.aspect);
+  EXPECT_EQ(read->centres, written.centres);
+  EXPECT_EQ(read->knnQueries, written.knnQueries);
+  EXPECT_EQ(read->k, written.k);
+  // A header cut short says how far it got.
+  const StatusOr<QuerySettings> cut = ReadQueryHeader(header.substr(0, 40), 17, &consumed);
+  ASSERT_FALSE(cut.ok());
+  EXPECT_EQ(cut.status().message(), "the workload header ends after 2 of its 11 lines");
+}
 
 // ---- Bad input: status 2 and a message ------------------------------------------------------
 
