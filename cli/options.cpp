@@ -11,6 +11,7 @@
 
 #include "laws/families.h"
 #include "base/quoted.h"
+#include "queries/query_settings.h"
 #include "settings/setting_checks.h"
 #include "settings/setting_table.h"
 #include "settings/setting_values.h"
@@ -93,6 +94,18 @@ std::vector<OptionRule> MakeOptions() {
        [](CliOptions& o, std::string_view v) {
          if (v.empty()) return Expect("from", "the name of a dataset file", v);
          o.fromFile = std::string(v);
+         return std::string();
+       }},
+      {"answers", 0, true,
+       [](CliOptions& o, std::string_view v) {
+         if (v.empty()) return Expect("answers", "a file name", v);
+         o.answersFile = std::string(v);
+         return std::string();
+       }},
+      {"check-answers", 0, true,
+       [](CliOptions& o, std::string_view v) {
+         if (v.empty()) return Expect("check-answers", "the name of an answers file", v);
+         o.checkAnswersFile = std::string(v);
          return std::string();
        }},
       {"quiet", 'q', false,
@@ -197,6 +210,17 @@ std::vector<OptionRule> MakeOptions() {
                          return std::string();
                        }});
   }
+  // Every setting of a query workload, as its table describes it; a query seed given makes the
+  // workload's seed constant.
+  for (const QuerySettingDescriptor& setting : QuerySettingTable()) {
+    options.push_back({setting.option.data(), 0, true,
+                       [&setting](CliOptions& o, std::string_view v) {
+                         const Status set = SetQueryFromText(setting, v, o.queries);
+                         if (!set.ok()) return set.message();
+                         if (setting.option == "query-seed") o.randomQuerySeed = false;
+                         return std::string();
+                       }});
+  }
   return options;
 }
 
@@ -221,16 +245,55 @@ const OptionRule* FindShort(char name) {
 
 Status Error(std::string message) { return Status::InvalidSetting(std::move(message)); }
 
+// What the workload options do not allow together; empty when they go together.
+std::string CheckWorkloadOptions(const CliOptions& o, bool queryOptionGiven, bool formatGiven) {
+  if (!o.IsWorkload()) {
+    if (queryOptionGiven || o.answersFile || o.checkAnswersFile) {
+      return "the query options, --answers and --check-answers need queries: --range-queries K "
+             "or --knn-queries K";
+    }
+    return {};
+  }
+  if (formatGiven && o.format != BoxFormat::kPelmora && o.format != BoxFormat::kCsv) {
+    return "--format: a workload is written as pelmora (its own header) or csv";
+  }
+  if (o.format == BoxFormat::kCsv && o.queries.rangeQueries > 0 && o.queries.knnQueries > 0) {
+    return "--format csv: a CSV file holds range queries or kNN queries, not both (write them "
+           "with two commands, or in the default format, which holds both)";
+  }
+  if (!o.checkAnswersFile && !o.outputGiven) {
+    return "a workload needs -o FILE for its queries (it writes no dataset file)";
+  }
+  if (o.checkAnswersFile) {
+    if (o.outputGiven || o.answersFile || o.picture) {
+      return "--check-answers compares and writes nothing: it takes no -o, --answers or "
+             "--picture";
+    }
+    if (!o.fromFile && (o.randomSeed || o.randomQuerySeed)) {
+      return "--check-answers needs the workload the answers are for: --from WORKLOAD, or "
+             "--seed and --query-seed";
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
-                                      const Settings* fromHeader) {
+                                      const Settings* fromHeader,
+                                      const QuerySettings* queriesFromHeader) {
   CliOptions options;
   if (fromHeader != nullptr) {
     options.settings = *fromHeader;
     options.randomSeed = false;
   }
+  if (queriesFromHeader != nullptr) {
+    options.queries = *queriesFromHeader;
+    options.randomQuerySeed = false;
+  }
   bool otherThanVerify = false;
+  bool queryOptionGiven = false;
+  bool formatGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--") {
@@ -271,6 +334,8 @@ StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
     const std::string_view name = rule->longName;
     if (name == "output") options.outputGiven = true;
     if (ChangesTheDataset(name)) options.generatorOptionGiven = true;
+    if (FindQuerySetting(name) != nullptr) queryOptionGiven = true;
+    if (name == "format") formatGiven = true;
     if (name != "verify" && name != "quiet") otherThanVerify = true;
   }
   if (options.verifyFile && otherThanVerify) {
@@ -281,6 +346,13 @@ StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
   if (options.settings.distribution == Distribution::kSierpinski &&
       options.settings.dimension == 1) {
     return Error(kSierpinskiDimensionMessage);
+  }
+  // With --from, the workload options are checked once its header's settings are in.
+  if (const std::string error = options.fromFile && fromHeader == nullptr
+                                    ? std::string()
+                                    : CheckWorkloadOptions(options, queryOptionGiven, formatGiven);
+      !error.empty()) {
+    return Error(error);
   }
   // A picture option alone is a slip, not a request for a picture.
   if (options.picture && options.picture->file.empty()) {
@@ -307,6 +379,27 @@ std::string HelpLines(std::string_view option) {
     line += std::string(help.substr(0, end)) + "\n" + indent;
   }
   return line + std::string(help) + "\n";
+}
+
+// A workload setting's lines of --help, as HelpLines lays out a dataset setting's, with its
+// default in brackets where it has one.
+std::string QueryHelpLines() {
+  std::string lines;
+  const std::string indent(27, ' ');
+  for (const QuerySettingDescriptor& setting : QuerySettingTable()) {
+    std::string name = "--" + std::string(setting.option) + " " + std::string(setting.valueName);
+    name.resize(std::max<size_t>(21, name.size() + 2), ' ');
+    std::string line = std::string(6, ' ') + name;
+    std::string help(setting.help);
+    if (!setting.defaultText.empty()) help += " (" + std::string(setting.defaultText) + ")";
+    std::string_view rest = help;
+    for (size_t end; (end = rest.find('\n')) != std::string_view::npos;
+         rest.remove_prefix(end + 1)) {
+      line += std::string(rest.substr(0, end)) + "\n" + indent;
+    }
+    lines += line + std::string(rest) + "\n";
+  }
+  return lines;
 }
 
 // The lines of every family parameter, in the table's order.
@@ -355,6 +448,17 @@ Other formats, checking and repeating:
                            byte for byte: "identical" and status 0, or the first line that
                            differs (or that the file is truncated) and status 1
       --from FILE          take every setting from FILE's header; other options override
+
+Query workloads (made in place of the dataset file, for the dataset of the options above or
+of --from's header, which is generated again and not read; -o is the workload):
+)" + QueryHelpLines() + R"(      --answers FILE       write the exact answers, a line "Q: n n ..." a query:
+                           numbers ascending (range) or nearest first (kNN)
+      --check-answers FILE compare FILE's answers with the exact ones (range answers as
+                           sets, kNN answers in order): status 0 when all agree, else 1
+                           and the first query that differs; writes nothing
+A workload file has a header like a dataset file's, which --verify and --from read;
+--format csv writes its queries as CSV instead (one kind of query a file); --picture
+draws the dataset with a blue frame around each query.
 
 Picture of the run (the redraw that follows "Create Dataset" in the window):
       --picture FILE       write the picture to FILE.svg or FILE.png

@@ -56,6 +56,15 @@ PictureScene RunScene(const PictureOptions& options, const CompletedRun& run,
     const StreamResult streamed = StreamBoxes(recipe, boxes, feed);
     if (streamed.end == StreamEnd::kAttemptLimit) return Status::Refused(streamed.message);
     if (streamed.end == StreamEnd::kStopped) return Status::Stopped("stopped");
+    if (!run.overlay.empty()) {
+      redraw.Finish();
+      BoxRecord record;
+      for (const Box& box : run.overlay) {
+        SetBoxCorners(record, box.low[0], box.low[1], box.low[2], box.high[0], box.high[1],
+                      box.high[2], recipe.dimension);
+        redraw.DrawOverlay(record, kOverlayColour);
+      }
+    }
     return Status::Ok();
   };
   return scene;

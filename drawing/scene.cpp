@@ -117,6 +117,27 @@ void SceneRedraw::DrawHeldBack() {
   picked_.clear();
 }
 
+void SceneRedraw::DrawOverlay(const BoxRecord& box, Colour colour) {
+  RandomSource rows = random_;
+  const auto points = projection_.Project(box, rows);
+  if (!points) return;
+  // The frame of the rectangle around the drawn box (the box itself in 2D without
+  // perspective), two pixels wide in the brush's colour: the pen draws only in black.
+  const BoxPoints scaled = scaling_.Scale(*points);
+  int32_t left = scaled[0].x, right = scaled[0].x, top = scaled[0].y, bottom = scaled[0].y;
+  for (const CanvasPoint& p : scaled) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  canvas_.SetBrushColour(colour);
+  canvas_.FillRect(left - 1, top - 1, right + 1, top + 1);
+  canvas_.FillRect(left - 1, bottom - 1, right + 1, bottom + 1);
+  canvas_.FillRect(left - 1, top - 1, left + 1, bottom + 1);
+  canvas_.FillRect(right - 1, top - 1, right + 1, bottom + 1);
+}
+
 Colour SceneRedraw::Finish() {
   if (leaveOutCovered_) DrawHeldBack();
   return colour_;

@@ -117,7 +117,8 @@ void AppendNumber(std::string& line, int64_t value) {
 
 // weight(i): how many numbers line i holds; make(i, line): appends the numbers of query i.
 template <typename Weight, typename Make>
-Status WriteAnswers(size_t count, Output& out, int workers, Weight weight, Make make) {
+Status WriteAnswers(size_t count, int64_t firstNumber, Output& out, int workers, Weight weight,
+                    Make make) {
   const std::unique_ptr<SharedLoop> loop = workers > 1 ? std::make_unique<SharedLoop>() : nullptr;
   std::vector<std::string> lines;
   for (size_t first = 0; first < count && out.status().ok();) {
@@ -131,7 +132,7 @@ Status WriteAnswers(size_t count, Output& out, int workers, Weight weight, Make 
     const SharedLoop::Work work = [&](size_t begin, size_t end) {
       for (size_t i = begin; i < end; ++i) {
         std::string& line = lines[i];
-        AppendNumber(line, static_cast<int64_t>(first + i + 1));
+        AppendNumber(line, firstNumber + static_cast<int64_t>(first + i));
         line.push_back(':');
         make(first + i, line);
         line.push_back('\n');
@@ -160,9 +161,9 @@ Status WriteAnswers(size_t count, Output& out, int workers, Weight weight, Make 
 }  // namespace
 
 Status WriteRangeAnswers(const BoxIndex& index, std::span<const RangeQuery> queries, Output& out,
-                         int workers) {
+                         int workers, int64_t firstNumber) {
   return WriteAnswers(
-      queries.size(), out, workers, [&](size_t i) { return queries[i].count + 1; },
+      queries.size(), firstNumber, out, workers, [&](size_t i) { return queries[i].count + 1; },
       [&](size_t i, std::string& line) {
         for (const int32_t box : index.Intersecting(queries[i].box)) {
           line.push_back(' ');
@@ -172,9 +173,10 @@ Status WriteRangeAnswers(const BoxIndex& index, std::span<const RangeQuery> quer
 }
 
 Status WriteKnnAnswers(const BoxIndex& index, std::span<const KnnQuery> queries, Output& out,
-                       int workers) {
+                       int workers, int64_t firstNumber) {
   return WriteAnswers(
-      queries.size(), out, workers, [&](size_t i) { return int64_t{queries[i].k} + 1; },
+      queries.size(), firstNumber, out, workers,
+      [&](size_t i) { return int64_t{queries[i].k} + 1; },
       [&](size_t i, std::string& line) {
         for (const Neighbour& n : index.Nearest(queries[i].point, queries[i].k)) {
           line.push_back(' ');

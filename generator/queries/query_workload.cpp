@@ -32,7 +32,7 @@ int64_t CrossExtent(int64_t e, double aspect) {
 
 int64_t Extent(int64_t e, double aspect, int32_t axis, const QueryWorld& world) {
   const int64_t wanted = axis == 0 ? e : CrossExtent(e, aspect);
-  return std::min<int64_t>(wanted, world.size[axis]);
+  return std::min<int64_t>(wanted, world.size[axis] - 1);
 }
 
 // The product of the extents of x extent e: exact in a double (at most 100000^3 < 2^53 for
@@ -47,15 +47,15 @@ double Measure(int64_t e, double aspect, const QueryWorld& world) {
 
 // The smallest x extent whose box covers the world on every axis.
 int64_t CoveringExtent(double aspect, const QueryWorld& world) {
-  int64_t e = world.size[0];
+  int64_t e = std::max(world.size[0] - 1, 1);
   for (int32_t axis = 1; axis < world.dimension; ++axis) {
-    while (CrossExtent(e, aspect) < world.size[axis]) e *= 2;
+    while (CrossExtent(e, aspect) < world.size[axis] - 1) e *= 2;
   }
   // Down to the smallest such e: coverage grows with e.
   int64_t lo = 0, hi = e;  // hi covers, lo does not (or is 0)
   auto covers = [&](int64_t x) {
     for (int32_t axis = 0; axis < world.dimension; ++axis) {
-      if ((axis == 0 ? x : CrossExtent(x, aspect)) < world.size[axis]) return false;
+      if ((axis == 0 ? x : CrossExtent(x, aspect)) < world.size[axis] - 1) return false;
     }
     return true;
   };
@@ -76,7 +76,7 @@ Box QueryBoxAround(const int64_t centre2[3], int64_t e, double aspect, const Que
     // floor((2c - extent) / 2) for either sign.
     const int64_t twice = centre2[axis] - extent;
     int64_t low = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
-    low = std::clamp<int64_t>(low, 0, world.size[axis] - extent);
+    low = std::clamp<int64_t>(low, 1, world.size[axis] - extent);
     box.low[axis] = static_cast<int32_t>(low);
     box.high[axis] = static_cast<int32_t>(low + extent);
   }
@@ -139,7 +139,7 @@ void DrawCentre(CentreLaw law, std::span<const Box> boxes, const QueryWorld& wor
     return;
   }
   for (int32_t axis = 0; axis < 3; ++axis) {
-    centre2[axis] = axis < world.dimension ? random.Below(2 * world.size[axis] + 1) : 0;
+    centre2[axis] = axis < world.dimension ? 2 + random.Below(2 * world.size[axis] - 1) : 0;
   }
 }
 
@@ -406,7 +406,7 @@ StatusOr<std::vector<KnnQuery>> MakeKnnQueries(const BoxIndex& index, std::span<
       }
     } else {
       for (int32_t axis = 0; axis < world.dimension; ++axis) {
-        query.point.at[axis] = random.Below(world.size[axis] + 1);
+        query.point.at[axis] = 1 + random.Below(world.size[axis]);
       }
     }
     queries.push_back(query);

@@ -77,15 +77,16 @@ TEST_P(RangeQueriesTest, CountsAreExactAndWithinTheTolerance) {
     EXPECT_LE(std::fabs(static_cast<double>(q.count) - target), std::max(0.1 * target, 1.0))
         << "query " << i + 1;
     for (int axis = 0; axis < d; ++axis) {
-      EXPECT_GE(q.box.low[axis], 0);
+      EXPECT_GE(q.box.low[axis], 1);
       EXPECT_LE(q.box.high[axis], row.dataset.world);
       EXPECT_LE(q.box.low[axis], q.box.high[axis]);
     }
     const int64_t ex = ExtentOf(q.box, 0);
-    for (int axis = 1; axis < d && ex < row.dataset.world; ++axis) {
-      EXPECT_EQ(
-          ExtentOf(q.box, axis),
-          std::min<int64_t>(std::llround(static_cast<double>(ex) / row.aspect), row.dataset.world))
+    // Extents are capped at world - 1, the span of 1..world.
+    for (int axis = 1; axis < d && ex < row.dataset.world - 1; ++axis) {
+      EXPECT_EQ(ExtentOf(q.box, axis),
+                std::min<int64_t>(std::llround(static_cast<double>(ex) / row.aspect),
+                                  row.dataset.world - 1))
           << "query " << i + 1 << ", axis " << axis;
     }
   }
@@ -162,6 +163,7 @@ TEST(RangeQueriesRedrawTest, ACountThatAlwaysJumpsFailsAtTheRedrawLimit) {
   settings.selectivities = {0.25};
   settings.queriesPerLevel = 3;
   settings.redrawLimit = 7;
+  settings.tolerance = 0.05;
   settings.centres = CentreLaw::kUniform;
   for (const int workers : {1, 2}) {
     RandomSource random(3);
@@ -228,8 +230,8 @@ TEST(RangeQueriesExactTest, SeedGivesTheseQueries) {
     text += std::to_string(q.point.at[0]) + " " + std::to_string(q.point.at[1]) + "; ";
   }
   EXPECT_EQ(text,
-            "95 119 95 119 29; 57 154 91 177 31; 83 98 83 98 31; 67 2 112 47 32; "
-            "36 23 81 68 68; 98 197; 88 107; ");
+            "95 119 95 119 29; 56 154 91 177 31; 83 98 83 98 31; 156 66 200 110 42; "
+            "156 148 200 192 3; 188 64; 42 18; ");
 }
 
 // Windows: the extents whose area is nearest to the share of the world, the same for every
@@ -249,14 +251,14 @@ TEST(WindowQueriesTest, AreaIsTheNearestToTheShareAndCountsAreExact) {
   for (const RangeQuery& q : workload->queries) {
     const int64_t e = ExtentOf(q.box, 0);
     ASSERT_EQ(ExtentOf(q.box, 1), e);  // aspect 1, below the world's size
-    const double wanted = q.level * 200.0 * 200.0;
+    const double wanted = q.level * 199.0 * 199.0;  // the world 1..200 spans 199
     const double off = std::fabs(static_cast<double>(e * e) - wanted);
     EXPECT_LE(off, std::fabs(static_cast<double>((e - 1) * (e - 1)) - wanted));
     EXPECT_LE(off, std::fabs(static_cast<double>((e + 1) * (e + 1)) - wanted));
     EXPECT_EQ(q.count, static_cast<int64_t>(BruteIntersecting(2, boxes, q.box).size()));
   }
   EXPECT_EQ(ExtentOf(workload->queries[0].box, 0), 20);
-  EXPECT_EQ(workload->queries.back().box, (Box{{0, 0, 0}, {200, 200, 0}}));
+  EXPECT_EQ(workload->queries.back().box, (Box{{1, 1, 0}, {200, 200, 0}}));
   EXPECT_EQ(workload->queries.back().count, 3000);
 }
 

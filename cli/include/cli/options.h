@@ -9,6 +9,7 @@
 #include "drawing/picture_file.h"
 #include "drawing/scene.h"
 #include "formats/box_formats.h"
+#include "pelmora/queries.h"
 #include "pelmora/settings.h"
 #include "pelmora/status.h"
 #include "run/run_services.h"
@@ -38,6 +39,14 @@ struct CliOptions {
   std::optional<std::string> fromFile;    // --from: the settings come from this file's header
   bool outputGiven = false;               // -o was given
   bool generatorOptionGiven = false;      // an option that changes the dataset was given
+
+  // A query workload over the dataset, made in place of the dataset file when it asks for
+  // queries (IsWorkload): -o is then the workload, in the default format or CSV.
+  QuerySettings queries;
+  bool randomQuerySeed = true;                   // no --query-seed (and no workload --from)
+  std::optional<std::string> answersFile;        // --answers: the exact answers, one line a query
+  std::optional<std::string> checkAnswersFile;   // --check-answers: compare these with the exact
+  bool IsWorkload() const { return queries.rangeQueries > 0 || queries.knnQueries > 0; }
 };
 
 // Parses the arguments after the program name. GNU style: "--name value", "--name=value",
@@ -46,9 +55,11 @@ struct CliOptions {
 // (kInvalidSetting) whose message names the option and what it accepts.
 // fromHeader, when given, holds the settings the options start from, with their seed: those of
 // the --from file's header (the caller reads it and parses again). Otherwise they start from
-// the defaults of Settings and a random seed.
+// the defaults of Settings and a random seed. queriesFromHeader, likewise, holds the settings of
+// a workload's header, with its query seed.
 StatusOr<CliOptions> ParseCommandLine(std::span<const std::string_view> args,
-                                      const Settings* fromHeader = nullptr);
+                                      const Settings* fromHeader = nullptr,
+                                      const QuerySettings* queriesFromHeader = nullptr);
 
 // The --help text; every option with its default.
 std::string HelpText();

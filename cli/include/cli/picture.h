@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
 #include "run/run_services.h"
@@ -15,7 +16,12 @@ namespace pelmora {
 struct CompletedRun {
   RunPlan plan;
   RandomSource random;
+  // Boxes drawn in outline over the run's, in kOverlayColour: a workload's queries (a kNN
+  // point as a box of no size).
+  std::vector<Box> overlay;
 };
+
+inline constexpr Colour kOverlayColour = 0xFF0000;  // blue (a Colour keeps red in its low byte)
 
 // Draws the scene of run as options.format (SVG or PNG), as the window redraws right after
 // "Create Dataset" (random colours and 1D rows continue from run.random), into output, which it

@@ -71,6 +71,13 @@ class SceneRedraw {
   void Draw(const BoxRecord& box);
   Colour Finish();
 
+  // Draws a frame in colour, two pixels wide, around box over the scene, once every box of it
+  // is drawn (after Finish): the queries of a workload over its data. Picks nothing and takes
+  // no draw from the scene's source (a 1D box's row is drawn from a copy of it, so every 1D
+  // overlay shares a row). In 3D or under perspective the frame is the rectangle around the
+  // drawn box.
+  void DrawOverlay(const BoxRecord& box, Colour colour);
+
  private:
   void DrawHeldBack();
 

@@ -34,13 +34,14 @@ Status WriteKnnQueries(int32_t dimension, std::span<const KnnQuery> queries, Out
 // written, a batch of queries at a time (at most 256 queries and, beyond the first, 4194304 box
 // numbers, by the count each query carries), so memory stays bounded. With workers > 1 a second
 // thread computes part of each batch; the bytes are the same. Writing stops at the output's
-// first failure.
+// first failure. The first query is numbered firstNumber (the next after the queries of another
+// kind written before them into the same file).
 Status WriteRangeAnswers(const BoxIndex& index, std::span<const RangeQuery> queries, Output& out,
-                         int workers = 1);
+                         int workers = 1, int64_t firstNumber = 1);
 
 // The answers of kNN queries, one line per query: `Q:` and its k boxes, nearest first (ties by
 // the smaller number); batches and workers as above.
 Status WriteKnnAnswers(const BoxIndex& index, std::span<const KnnQuery> queries, Output& out,
-                       int workers = 1);
+                       int workers = 1, int64_t firstNumber = 1);
 
 }  // namespace pelmora

@@ -1,12 +1,12 @@
 // Query workloads over a dataset: range queries calibrated to a target selectivity, windows of
 // a fixed share of the world, and k-nearest-neighbour points, each reproducible from a seed.
 //
-// The world. Query corners lie in 0..size[axis] on each axis of the dimension (a dataset's boxes
-// lie within 1..size). A query's shape follows from one whole number e, its x extent
+// The world. Query corners lie in 1..size[axis] on each axis of the dimension, as a dataset's
+// boxes do. A query's shape follows from one whole number e, its x extent
 // (x2 - x1): the y extent (and in 3D the z extent, too) is e / aspect rounded to the nearest
 // whole number (halves away from zero), so the aspect ratio is x extent : y extent = aspect : 1,
-// and in 3D x : y : z = aspect : 1 : 1. Each extent is then capped at the world's size on its
-// axis. The box is centred on its centre c (held doubled, as 2c, so that a box's centre is
+// and in 3D x : y : z = aspect : 1 : 1. Each extent is then capped at size - 1 on its axis (the
+// span of 1..size). The box is centred on its centre c (held doubled, as 2c, so that a box's centre is
 // exact): x1 = floor((2c - extent) / 2), x2 = x1 + extent, then moved (not shrunk) to lie inside
 // the world. So a larger e gives a box that contains the smaller one: counts grow with e.
 //
@@ -37,8 +37,8 @@ enum class CentreLaw : int32_t {
   // The centre of a box of the dataset: one Below(N) chooses it (box i + 1 of the span). A kNN
   // point is that centre rounded down on each axis.
   kData = 0,
-  // Uniform over the world: for each axis x, y, z of the dimension one Below(2 x size + 1) gives
-  // 2c in 0..2 x size (kNN: one Below(size + 1) gives the coordinate, 0..size).
+  // Uniform over the world: for each axis x, y, z of the dimension one Below(2 x size - 1) gives
+  // 2c - 2, 2c in 2..2 x size (kNN: one Below(size) gives the coordinate less 1, 1..size).
   kUniform = 1,
 };
 
@@ -55,7 +55,7 @@ struct RangeSettings {
   std::vector<double> selectivities;
   int32_t queriesPerLevel = 1000;  // 1..10000000
   // T in [0, 1]: a query's exact count c satisfies |c - s x N| <= max(T x s x N, 1).
-  double tolerance = 0.05;
+  double tolerance = 0.01;
   double aspect = 1.0;  // x extent : y extent, 0.001..1000 (see the top of this header)
   CentreLaw centres = CentreLaw::kData;
   // A centre whose counts jump past the tolerance band (say, many boxes at one place) is drawn
