@@ -55,8 +55,8 @@ struct WindowRun {
 // attemptLimits.perRun refused attempts in all), so that no settings make it run for ever.
 // Ends completed; refused before anything is opened (kInvalidSetting: the range check, a radio
 // group without a choice or with one the window does not offer, more boxes than the table
-// holds); or failed: a Gauss text that is not a number (kUnreadable), the file (kIoError), the
-// attempt limits (kRefused, after the output opened).
+// holds); or failed: a Gauss text that is not a number, or whose value is infinite as a single
+// (kUnreadable), the file (kIoError), the attempt limits (kRefused, after the output opened).
 // Only a completed run changes the state: the box table entries 1..boxCount, the scene settings,
 // the last seed and the random source (left where the run's last draw left it). A refused or
 // failed run changes none of them and leaves any earlier file of that name as it was.
