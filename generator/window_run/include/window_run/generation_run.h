@@ -52,7 +52,8 @@ struct WindowRun {
 //     footer and the close.
 // In 1D and 2D a box that does not fit is drawn again; the run fails when the attempt limits
 // of services are reached (one box number refused attemptLimits.perBox times in a row, or
-// attemptLimits.perRun refused attempts in all), so that no settings make it run for ever.
+// attemptLimits.RefusedInAll(boxes) refused attempts in all, which for the table's 100000 boxes
+// at most is attemptLimits.perRun), so that no settings make it run for ever.
 // Ends completed; refused before anything is opened (kInvalidSetting: the range check, a radio
 // group without a choice or with one the window does not offer, more boxes than the table
 // holds); or failed: a Gauss text that is not a number, or whose value is infinite as a single
