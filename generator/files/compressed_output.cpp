@@ -105,7 +105,13 @@ class ZstdOutput final : public CompressingLayer {
   ZstdOutput(std::unique_ptr<Output> inner, std::string subject)
       : CompressingLayer(std::move(inner), std::move(subject)), context_(ZSTD_createCCtx()) {
     buffer_.resize(ZSTD_CStreamOutSize());
-    if (context_ == nullptr) Fail("no memory");
+    // A content checksum in each frame, as the zstd tool writes by default: a changed byte that
+    // still decodes is found by any reader (zstd -t, --verify).
+    if (context_ == nullptr) {
+      Fail("no memory");
+    } else if (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1))) {
+      Fail("zstd could not start");
+    }
   }
   ~ZstdOutput() override { ZSTD_freeCCtx(context_); }
 
