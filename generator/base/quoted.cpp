@@ -108,7 +108,13 @@ std::string EscapeText(std::string_view text) {
 
 std::string QuoteName(std::string_view name) {
   size_t taken = 0;
-  return "'" + Escape(name, '\'', name.size(), &taken) + "'";
+  if (name.size() <= kNameLimit) return "'" + Escape(name, '\'', name.size(), &taken) + "'";
+  // The start and the end of the name, which holds the file's own name; the tail starts on a
+  // character, not inside one.
+  const std::string head = Escape(name, '\'', kNameLimit / 2, &taken);
+  size_t tail = name.size() - kNameLimit / 2;
+  while (tail < name.size() && (static_cast<unsigned char>(name[tail]) & 0xC0) == 0x80) ++tail;
+  return "'" + head + "..." + Escape(name.substr(tail), '\'', kNameLimit / 2, &taken) + "'";
 }
 
 std::string QuoteExcerpt(std::string_view text) {

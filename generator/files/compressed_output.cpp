@@ -105,7 +105,13 @@ class ZstdOutput final : public CompressingLayer {
   ZstdOutput(std::unique_ptr<Output> inner, std::string subject)
       : CompressingLayer(std::move(inner), std::move(subject)), context_(ZSTD_createCCtx()) {
     buffer_.resize(ZSTD_CStreamOutSize());
-    if (context_ == nullptr) Fail("no memory");
+    // A content checksum in each frame, as the zstd tool writes by default: a changed byte that
+    // still decodes is found by any reader (zstd -t, --verify).
+    if (context_ == nullptr) {
+      Fail("no memory");
+    } else if (ZSTD_isError(ZSTD_CCtx_setParameter(context_, ZSTD_c_checksumFlag, 1))) {
+      Fail("zstd could not start");
+    }
   }
   ~ZstdOutput() override { ZSTD_freeCCtx(context_); }
 
@@ -156,6 +162,9 @@ class CompressedReader {
   bool ended_ = false;
 };
 
+// Reads every member of the file in turn, as gzip -d does: the first may be gzip or zlib, each
+// later one must be gzip. Bytes after a member that do not start another are an error, not an
+// end: a file of two members, or one with junk appended, must not pass for the first alone.
 class GzipInput final : public Input {
  public:
   GzipInput(std::unique_ptr<Input> inner, std::string subject)
@@ -169,22 +178,35 @@ class GzipInput final : public Input {
   Status Read(char* buffer, size_t size, size_t* got) override {
     *got = 0;
     if (!started_) return Damaged(subject_, "zlib could not start");
-    while (*got == 0 && !done_) {
+    while (*got == 0) {
       if (Status read = reader_.Refill(); !read.ok()) return read;
       if (reader_.ended() && reader_.available() == 0) {
+        if (betweenMembers_) return Status::Ok();
         return Damaged(subject_, "the gzip stream is cut short");
       }
+      if (betweenMembers_) {
+        if (!StartsAMember()) {
+          return Damaged(subject_,
+                         "the gzip stream is followed by bytes that are not a gzip member");
+        }
+        // 15 + 16: gzip only from here on.
+        if (inflateReset2(&stream_, 15 + 16) != Z_OK) {
+          return Damaged(subject_, "the gzip stream is damaged");
+        }
+        betweenMembers_ = false;
+      }
       stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(reader_.data()));
-      stream_.avail_in = static_cast<uInt>(reader_.available());
+      stream_.avail_in = static_cast<uInt>(std::min<size_t>(reader_.available(), 1u << 30));
       stream_.next_out = reinterpret_cast<Bytef*>(buffer);
       stream_.avail_out = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
       const uInt before = stream_.avail_out;
+      const uInt offered = stream_.avail_in;
       const int result = inflate(&stream_, Z_NO_FLUSH);
-      reader_.Use(reader_.available() - stream_.avail_in);
+      reader_.Use(offered - stream_.avail_in);
       *got = before - stream_.avail_out;
-      if (result == Z_STREAM_END)
-        done_ = true;
-      else if (result != Z_OK && result != Z_BUF_ERROR) {
+      if (result == Z_STREAM_END) {
+        betweenMembers_ = true;
+      } else if (result != Z_OK && result != Z_BUF_ERROR) {
         return Damaged(subject_, "the gzip stream is damaged");
       }
     }
@@ -192,11 +214,18 @@ class GzipInput final : public Input {
   }
 
  private:
+  // Whether the unread bytes (at least one) can begin a gzip member: 1F 8B, of which only the
+  // first may be there yet when a member ends at the end of a chunk (inflate checks the second).
+  bool StartsAMember() const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(reader_.data());
+    return bytes[0] == 0x1F && (reader_.available() < 2 || bytes[1] == 0x8B);
+  }
+
   CompressedReader reader_;
   std::string subject_;
   z_stream stream_{};
   bool started_ = false;
-  bool done_ = false;
+  bool betweenMembers_ = false;  // a member has ended and the next has not begun
 };
 
 class ZstdInput final : public Input {

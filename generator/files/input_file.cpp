@@ -20,8 +20,8 @@ std::string CannotRead(const std::string& name, int error) {
 
 class DescriptorInput final : public Input {
  public:
-  DescriptorInput(std::string name, int fd, int error)
-      : name_(std::move(name)), fd_(fd), error_(error) {}
+  DescriptorInput(std::string name, int fd, int error, std::string reason = std::string())
+      : name_(std::move(name)), fd_(fd), error_(error), reason_(std::move(reason)) {}
   ~DescriptorInput() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -30,6 +30,9 @@ class DescriptorInput final : public Input {
 
   Status Read(char* buffer, size_t size, size_t* got) override {
     *got = 0;
+    if (!reason_.empty()) {
+      return Status::IoError("Cannot read " + QuoteName(name_) + ": " + reason_);
+    }
     if (error_ != 0) return Status::IoError(CannotRead(name_, error_));
     for (;;) {
       const ssize_t n = read(fd_, buffer, size);
@@ -48,6 +51,7 @@ class DescriptorInput final : public Input {
   std::string name_;
   int fd_;
   int error_;
+  std::string reason_;  // a refusal that is no system error
 };
 
 }  // namespace
@@ -57,11 +61,28 @@ std::unique_ptr<Input> OpenInputFile(const std::string& name) {
   if (name.find('\0') != std::string::npos) {
     return std::make_unique<DescriptorInput>(name, -1, EINVAL);
   }
-  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever if none comes.
+  const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return std::make_unique<DescriptorInput>(name, -1, errno);
   struct stat info {};
   if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    close(fd);
+    return std::make_unique<DescriptorInput>(name, -1, error);
+  }
+  // A pipe may never deliver its end, and a block device is no dataset: only what ends, or is
+  // a device such as /dev/null, is read.
+  if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    close(fd);
+    return std::make_unique<DescriptorInput>(
+        name, -1, 0,
+        S_ISFIFO(info.st_mode) ? "it is a pipe, not a regular file or a character device"
+                               : "it is not a regular file or a character device");
+  }
+  // Reads wait for their bytes again (a terminal).
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int error = errno;
     close(fd);
     return std::make_unique<DescriptorInput>(name, -1, error);
   }

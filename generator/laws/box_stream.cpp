@@ -21,7 +21,8 @@ std::string AttemptLimitMessage(const BoxRecipe& recipe, const AttemptLimits& li
            std::to_string(limits.perBox) + " attempts" + kCause;
   }
   return "The run stopped at box " + std::to_string(counter) + " of " +
-         std::to_string(recipe.boxCount) + " after " + std::to_string(limits.perRun) +
+         std::to_string(recipe.boxCount) + " after " +
+         std::to_string(limits.RefusedInAll(recipe.boxCount)) +
          " refused attempts in all" + kCause;
 }
 
@@ -75,6 +76,7 @@ StreamResult RunAttempts(const BoxRecipe& recipe, BoxConsumer& consumer,
 
   int64_t refusedInRow = 0;
   int64_t refusedInRun = 0;
+  const int64_t refusedInAll = limits.RefusedInAll(recipe.boxCount);
   int64_t counter = 1;
   while (counter <= recipe.boxCount) {
     // Every coordinate is a whole number well inside 64 bits, so integer arithmetic gives
@@ -103,7 +105,7 @@ StreamResult RunAttempts(const BoxRecipe& recipe, BoxConsumer& consumer,
         result.message = AttemptLimitMessage(recipe, limits, counter, true);
         return result;
       }
-      if (++refusedInRun >= limits.perRun) {
+      if (++refusedInRun >= refusedInAll) {
         result.end = StreamEnd::kAttemptLimit;
         result.message = AttemptLimitMessage(recipe, limits, counter, false);
         return result;

@@ -1,9 +1,12 @@
 #include "window_run/generation_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "base/quoted.h"
 #include "laws/distributions.h"
 #include "numbers/str_to_float.h"
 #include "run/stream_run.h"
@@ -58,6 +61,13 @@ Status WindowRefusal(const Settings& s) {
   return Status::Ok();
 }
 
+// A Gauss parameter whose value rounds to an infinite single: the header could not record it
+// and no run could use it. (The largest single is about 3.4028235E38.)
+std::string SingleRangeMessage(std::string_view parameter, std::string_view text) {
+  return "The Gauss " + std::string(parameter) + " " + QuoteExcerpt(text) +
+         " is out of range: it must lie between about -3.4E38 and 3.4E38. No dataset was written.";
+}
+
 }  // namespace
 
 bool RefusedBeforeOpening(const Status& status) {
@@ -77,12 +87,18 @@ StatusOr<WindowRun> GenerateDataset(const WindowRequest& request, GeneratorState
   Settings settings = request.settings;
   if (settings.distribution == Distribution::kGauss) {
     for (const std::string* text : {&request.meanText, &request.sigmaText}) {
+      const bool mean = text == &request.meanText;
       const std::optional<Extended> value = TryStrToFloat(*text, request.decimalSeparator);
       if (!value) {
         output->Discard();
         return Status::Unreadable(ConvertMessage(*text));
       }
-      (text == &request.meanText ? settings.mean : settings.sigma) = static_cast<float>(*value);
+      const float single = static_cast<float>(*value);
+      if (!std::isfinite(single)) {
+        output->Discard();
+        return Status::Unreadable(SingleRangeMessage(mean ? "mean" : "sigma", *text));
+      }
+      (mean ? settings.mean : settings.sigma) = single;
     }
   }
   // 2. and 6.: the settings and the seed.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -322,6 +323,73 @@ AttemptByAttempt ReadAttemptByAttempt(const BoxRecipe& recipe, uint32_t seed, in
   out.end = random;
   return out;
 }
+
+// The bound on refused attempts in all grows with the run beyond 100000 boxes: 15,000,000 up to
+// there, 150 per box above. 1D boxes of 98 in a world of 100 fit at 2 of 100 positions (about
+// 49 refused attempts per box), of 199 in a world of 200 at 1 of 200 (199 per box).
+struct RunBoundCase {
+  const char* name;
+  int32_t world;
+  int32_t high;
+  int32_t boxes;
+  bool completes;
+  int64_t refusedInAll;  // the bound, named by the message of a run that stops
+};
+
+void PrintTo(const RunBoundCase& c, std::ostream* os) { *os << c.name; }
+
+const RunBoundCase kRunBoundCases[] = {
+    // About 19.6 million refused attempts: past 15,000,000, within 150 x 400000.
+    {"LongRunPastTheFirstBound", 100, 98, 400000, true, 60'000'000},
+    // About 39.8 million wanted, more than 150 per box: stops at 30,000,000.
+    {"LongRunRefusingTooOften", 200, 199, 200000, false, 30'000'000},
+    // Up to 100000 boxes the bound is 15,000,000, as it always was.
+    {"WindowSizedRunRefusingTooOften", 200, 199, 100000, false, 15'000'000},
+};
+
+class BoxStreamRunBoundTest : public ::testing::TestWithParam<RunBoundCase> {};
+
+TEST_P(BoxStreamRunBoundTest, TheBoundGrowsWithTheRun) {
+  const RunBoundCase& c = GetParam();
+  Settings s = SettingsOf(1, kLaws[0], c.boxes);
+  s.variable = false;
+  s.world[0] = c.world;
+  s.high[0] = c.high;
+  const RunPlan plan = PlanRun(s, SeedChoice());
+  const AttemptLimits limits;
+  EXPECT_EQ(limits.RefusedInAll(c.boxes), c.refusedInAll);
+
+  Collect collect;
+  RandomSource random(5);
+  const StreamResult result = StreamBoxes(plan.recipe, random, collect, limits);
+  if (c.completes) {
+    EXPECT_EQ(result.end, StreamEnd::kCompleted) << result.message;
+    EXPECT_EQ(result.boxes, c.boxes);
+    // The same run under the first bound alone stops: it refuses more than 15,000,000.
+    AttemptLimits first;
+    first.perExtraBox = 0;
+    Collect again;
+    RandomSource same(5);
+    const StreamResult stopped = StreamBoxes(plan.recipe, same, again, first);
+    EXPECT_EQ(stopped.end, StreamEnd::kAttemptLimit);
+    // Up to where it stopped, it drew the same boxes.
+    ASSERT_LE(again.boxes_.size(), collect.boxes_.size());
+    EXPECT_TRUE(std::equal(again.boxes_.begin(), again.boxes_.end(), collect.boxes_.begin()));
+  } else {
+    EXPECT_EQ(result.end, StreamEnd::kAttemptLimit);
+    const std::string start = "The run stopped at box ";
+    const std::string of = " of " + std::to_string(c.boxes) + " after " +
+                           std::to_string(c.refusedInAll) +
+                           " refused attempts in all: the box size";
+    EXPECT_TRUE(result.message.starts_with(start)) << result.message;
+    EXPECT_NE(result.message.find(of), std::string::npos) << result.message;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, BoxStreamRunBoundTest, ::testing::ValuesIn(kRunBoundCases),
+                         [](const ::testing::TestParamInfo<RunBoundCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Gauss positions and diagonal and clustered points are drawn ahead and their arithmetic shared
 // with a second thread: the boxes, the end of the run and where it leaves the source are those

@@ -443,6 +443,18 @@ const GaussText kGaussTexts[] = {
     {"Sigma", "350", "bad", "'bad' is not a valid floating point value"},
     // Not a number where the separator is a full stop.
     {"SigmaWithADecimalComma", "350", "100,5", "'100,5' is not a valid floating point value"},
+    // Numbers that are infinite as the single a run holds: the header could not record them.
+    {"MeanBeyondASingle", "99999999999999999999999999999999999999999", "100",
+     "The Gauss mean '99999999999999999999999999999999999999999' is out of range: it must lie "
+     "between about -3.4E38 and 3.4E38. No dataset was written."},
+    {"NegativeMeanBeyondASingle", "-3.5e38", "100",
+     "The Gauss mean '-3.5e38' is out of range: it must lie between about -3.4E38 and 3.4E38. "
+     "No dataset was written."},
+    {"SigmaBeyondASingle", "350", "3.5e38",
+     "The Gauss sigma '3.5e38' is out of range: it must lie between about -3.4E38 and 3.4E38. "
+     "No dataset was written."},
+    // The mean is read first, so a mean that is not a number is named before a sigma too large.
+    {"MeanNotANumberBeforeSigmaTooLarge", "x", "3.5e38", "'x' is not a valid floating point value"},
 };
 
 class FailedRunGaussTextTest : public FailedRunTest,

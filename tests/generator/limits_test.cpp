@@ -217,24 +217,41 @@ INSTANTIATE_TEST_SUITE_P(Values, LimitsTypedValueTest, ::testing::ValuesIn(kType
 
 TEST(LimitsTest, AGaussValueBeyondSinglePrecision) {
   // A mean of 40 digits reads as a number but is infinite as the single the run holds: the run
-  // completes and prints "inf", and the header that says so is refused when read back, as is
-  // one that gives such a mean in digits.
+  // refuses it after opening the output, and nothing is written.
   WindowRequest c;
   c.randomSeed = false;
   c.settings.distribution = Distribution::kGauss;
   c.settings.boxes = 5;
   c.meanText = std::string(40, '3');
-  std::string file;
+  std::string file = "earlier";
   auto state = std::make_unique<GeneratorState>();
+  const StatusOr<WindowRun> refusedRun = RunIntoMemory(c, *state, &file);
+  ASSERT_FALSE(refusedRun.ok());
+  EXPECT_FALSE(RefusedBeforeOpening(refusedRun.status()));
+  EXPECT_EQ(refusedRun.status().message(),
+            "The Gauss mean '" + c.meanText +
+                "' is out of range: it must lie between about -3.4E38 and 3.4E38. No dataset was "
+                "written.");
+  EXPECT_EQ(file, "earlier");
+  EXPECT_EQ(state->sceneSettings.boxCount, 0);
+
+  // The largest single is a mean the run takes and the header records.
+  c.meanText = "340282346638528859811704183484516925440";
   ASSERT_TRUE(RunIntoMemory(c, *state, &file).ok());
-  EXPECT_NE(file.find("  Distribution: Gauss (Mean: inf, Sigma: 100.00)\r\n"), std::string::npos);
+  EXPECT_NE(file.find("  Distribution: Gauss (Mean: " + c.meanText + ".00, Sigma: 100.00)\r\n"),
+            std::string::npos);
+
+  // A header that says "inf" is refused when read back, as is one that gives such a mean in
+  // digits.
+  std::string written = file;
+  written.replace(written.find(c.meanText + ".00"), c.meanText.size() + 3, "inf");
   const std::string refused =
       "line 11: the Gauss mean and sigma must be numbers in '  Distribution: Gauss (Mean: ";
-  EXPECT_EQ(ReadDatasetHeader(file).status().message(), refused + "inf, Sigma: 100.00)'");
-  EXPECT_EQ(VerifyDataset(file).code(), StatusCode::kUnreadable);
+  EXPECT_EQ(ReadDatasetHeader(written).status().message(), refused + "inf, Sigma: 100.00)'");
+  EXPECT_EQ(VerifyDataset(written).code(), StatusCode::kUnreadable);
 
   const std::string digits = std::string(40, '3') + ".00";
-  std::string typed = file;
+  std::string typed = written;
   typed.replace(typed.find("inf"), 3, digits);
   // A line that long is quoted in part.
   EXPECT_EQ(ReadDatasetHeader(typed).status().message(), refused + digits + ", Sigma:...'");

@@ -14,6 +14,10 @@ namespace pelmora {
 std::string EscapeText(std::string_view text);
 
 // A file name for a message: escaped as EscapeText does, with ' escaped too, in single quotes.
+// A name longer than kNameLimit bytes shows its first kNameLimit / 2 characters, "..." and its
+// last kNameLimit / 2 bytes or fewer (from the first character that starts among them), so that a
+// message stays readable whatever the name.
+inline constexpr size_t kNameLimit = 200;
 std::string QuoteName(std::string_view name);
 
 // A piece of a file for a message: escaped, at most kQuoteLimit characters of it (then "..."), in

@@ -24,9 +24,10 @@ class Input {
   virtual Status Read(char* buffer, size_t size, size_t* got) = 0;
 };
 
-// The file name, for reading: a regular file, a pipe or a character device. A folder, a missing
-// file, one that may not be read, or a name holding a NUL byte fails on the first Read with a
-// message naming the file. Never null.
+// The file name, for reading: a regular file or a character device (/dev/null, a terminal). A
+// folder, a named pipe (which may never end, or never open), a block device, a missing file, one
+// that may not be read, or a name holding a NUL byte fails on the first Read with a message
+// naming the file; opening never waits. Never null.
 std::unique_ptr<Input> OpenInputFile(const std::string& name);
 
 // The bytes of text, which must outlive the input.

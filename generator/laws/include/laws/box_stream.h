@@ -10,6 +10,7 @@
 // tree whole (no extents, nothing refused), and n shapes the tree: no prefix property.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -34,14 +35,24 @@ struct BoxRecipe {
   FamilySettings families;  // the parameters of kinds kDiagonal to kParcel
 };
 
-// A run gives up when one box number is refused perBox times in a row, or when perRun attempts
-// have been refused in all. Counts, not clocks: whether a run completes depends on its settings.
+// A run gives up when one box number is refused perBox times in a row, or when its refused
+// attempts in all reach RefusedInAll(boxCount): perRun for runs of up to boxesInPerRun boxes,
+// perExtraBox more for each box beyond (with the usual values, the larger of 15,000,000 and 150
+// per box). Counts, not clocks: whether a run completes depends on its settings.
 // Calibrated on the slowest refused attempt, a 2D Gauss one (two Gaussian positions, about 0.8
-// microseconds on a 2-core x86-64 build machine): one box gives up within about 1.6 s, a whole
-// run within about 12 s, whatever the settings.
+// microseconds on a 2-core x86-64 build machine): one box gives up within about 1.6 s, a run of
+// up to 100000 boxes within about 12 s, whatever the settings; a longer run may refuse about 150
+// attempts per box on average before it gives up, far above what ordinary settings refuse (a 2D
+// run of the start values accepts about 94 of 100 attempts: 0.07 refusals per box).
 struct AttemptLimits {
   int64_t perBox = 2'000'000;
   int64_t perRun = 15'000'000;
+  int64_t boxesInPerRun = 100'000;
+  int64_t perExtraBox = 150;
+
+  int64_t RefusedInAll(int64_t boxCount) const {
+    return perRun + perExtraBox * std::max<int64_t>(boxCount - boxesInPerRun, 0);
+  }
 };
 
 // Takes the boxes of a run in number order, in blocks.

@@ -52,11 +52,12 @@ struct WindowRun {
 //     footer and the close.
 // In 1D and 2D a box that does not fit is drawn again; the run fails when the attempt limits
 // of services are reached (one box number refused attemptLimits.perBox times in a row, or
-// attemptLimits.perRun refused attempts in all), so that no settings make it run for ever.
+// attemptLimits.RefusedInAll(boxes) refused attempts in all, which for the table's 100000 boxes
+// at most is attemptLimits.perRun), so that no settings make it run for ever.
 // Ends completed; refused before anything is opened (kInvalidSetting: the range check, a radio
 // group without a choice or with one the window does not offer, more boxes than the table
-// holds); or failed: a Gauss text that is not a number (kUnreadable), the file (kIoError), the
-// attempt limits (kRefused, after the output opened).
+// holds); or failed: a Gauss text that is not a number, or whose value is infinite as a single
+// (kUnreadable), the file (kIoError), the attempt limits (kRefused, after the output opened).
 // Only a completed run changes the state: the box table entries 1..boxCount, the scene settings,
 // the last seed and the random source (left where the run's last draw left it). A refused or
 // failed run changes none of them and leaves any earlier file of that name as it was.
