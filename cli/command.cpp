@@ -258,12 +258,9 @@ class Command {
     if (picture) {
       // The picture of the dataset's run, with the queries drawn over it.
       const CompletedRun run{workload->plan, workload->afterBoxes, QueryBoxes(*workload)};
-      ProgressLine pictureProgress = ProgressOnTerminal(options.quiet);
-      const Status drawn = DrawPicture(
-          *options.picture, run, *picture, io_.pngModule,
-          [&pictureProgress](int64_t done, int64_t total) { pictureProgress.Report(done, total); });
-      pictureProgress.Clear();
-      if (!drawn.ok()) return Failure(drawn.message());
+      if (const Status drawn = Draw(options, run, *picture); !drawn.ok()) {
+        return Failure(drawn.message());
+      }
     }
 #endif
     // Everything is complete: now the outputs replace their files.
@@ -298,6 +295,18 @@ class Command {
     }
     return kExitCompleted;
   }
+
+#ifdef PELMORA_HAS_PICTURE
+  // The picture of run into picture, with its progress line.
+  Status Draw(const CliOptions& options, const CompletedRun& run, Output& picture) {
+    ProgressLine progress = ProgressOnTerminal(options.quiet);
+    const Status drawn = DrawPicture(
+        *options.picture, run, picture, io_.pngModule,
+        [&progress](int64_t done, int64_t total) { progress.Report(done, total); });
+    progress.Clear();
+    return drawn;
+  }
+#endif
 
   // The progress line of a long run or picture, on standard error when it is a terminal.
   static ProgressLine ProgressOnTerminal(bool quiet) {
@@ -377,12 +386,9 @@ class Command {
     if (picture) {
       // The picture is drawn from the boxes of the same run, made again with its seed.
       const CompletedRun run{streamed->plan, streamed->randomSource};
-      ProgressLine pictureProgress = ProgressOnTerminal(options.quiet);
-      const Status drawn = DrawPicture(
-          *options.picture, run, *picture, io_.pngModule,
-          [&pictureProgress](int64_t done, int64_t total) { pictureProgress.Report(done, total); });
-      pictureProgress.Clear();
-      if (!drawn.ok()) return Failure(drawn.message());
+      if (const Status drawn = Draw(options, run, *picture); !drawn.ok()) {
+        return Failure(drawn.message());
+      }
     }
 #endif
 
