@@ -46,7 +46,8 @@ struct Keyword {
 // the value as Python prints it.
 int32_t ToInt32(const std::string& function, const std::string& name, const std::string& option,
                 py::handle value, const std::string& shown) {
-  if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+  // True and False are whole numbers to Python, but never a count or a size.
+  if (PyFloat_Check(value.ptr()) || PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
     WrongType(function, name, "a whole number", value);
   }
   const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
@@ -79,16 +80,23 @@ Keyword Triple(std::string name, std::array<int32_t, 3> Settings::*field) {
   const std::string option = OptionName(name);
   return {name,
           [=](Settings& s, py::handle v, const std::string& function) {
-            if (py::isinstance<py::str>(v) || !py::isinstance<py::sequence>(v)) {
+            // Bytes are a sequence of whole numbers to Python, but never a world's sizes.
+            if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) ||
+                PyByteArray_Check(v.ptr()) || !py::isinstance<py::sequence>(v)) {
               WrongType(function, name, "a sequence of one to three whole numbers", v);
             }
             const auto items = py::reinterpret_borrow<py::sequence>(v);
+            // The length is known before any item is looked at: a sequence of a trillion numbers
+            // (range(10**12)) is refused at once, showing only its first items.
+            const size_t count = items.size();
+            constexpr size_t kShownItems = 8;
             std::string shown;
-            for (size_t i = 0; i < items.size(); ++i) {
+            for (size_t i = 0; i < count && i < kShownItems; ++i) {
               if (i > 0) shown += ',';
               shown += std::string(py::str(items[i]));
             }
-            if (items.size() < 1 || items.size() > 3) {
+            if (count > kShownItems) shown += ",...";
+            if (count < 1 || count > 3) {
               throw py::value_error(ExpectedMessage(option, shown));
             }
             std::array<int32_t, 3> values = s.*field;
@@ -122,7 +130,10 @@ Keyword Real(std::string name, double Settings::*field) {
   return {
       name,
       [=](Settings& s, py::handle v, const std::string& function) {
-        if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) ||
+        // A number is a float, a whole number or a scalar that converts to one; True and False,
+        // texts and arrays (which may convert when they hold one element) are not.
+        if (py::isinstance<py::str>(v) || py::isinstance<py::bytes>(v) || PyBool_Check(v.ptr()) ||
+            py::hasattr(v, "__len__") ||
             (!PyFloat_Check(v.ptr()) && !PyIndex_Check(v.ptr()) && !py::hasattr(v, "__float__"))) {
           WrongType(function, name, "a number", v);
         }

@@ -250,10 +250,25 @@ def test_a_run_that_cannot_place_its_boxes_raises_its_message():
     (lambda: pelmora.generate(boxs=3), "unexpected keyword argument 'boxs'"),
     (lambda: pelmora.generate(3, dimension=2), "multiple values for argument 'dimension'"),
     (lambda: pelmora.generate(*range(20)), "at most 19 positional arguments"),
+    # Values Python would quietly take as numbers, which are no settings.
+    (lambda: pelmora.generate(seed=True), "seed must be a whole number, not bool"),
+    (lambda: pelmora.generate(boxes=True), "boxes must be a whole number, not bool"),
+    (lambda: pelmora.generate(world=b"abc"), "world must be a sequence"),
+    (lambda: pelmora.generate(world=bytearray(b"abc")), "world must be a sequence"),
+    (lambda: pelmora.generate(mean=np.array([1.5])), "mean must be a number, not ndarray"),
+    (lambda: pelmora.generate(sigma=False), "sigma must be a number, not bool"),
 ])
 def test_wrong_kinds_of_values_raise_type_error(call, text):
     with pytest.raises(TypeError, match=text):
         call()
+
+
+def test_a_huge_sequence_is_refused_before_it_is_read():
+    # range(10**12) has a length at once; reading its items would take hours and terabytes.
+    with pytest.raises(ValueError) as error:
+        pelmora.generate(world=range(10**12))
+    assert str(error.value) == ("--world: expected one to three whole numbers X,Y,Z from 1 to "
+                                "100000, got '0,1,2,3,4,5,6,7,...'")
 
 
 @pytest.mark.parametrize("options", [
