@@ -23,6 +23,24 @@ bool NearTheRaster(const BoxPoints& scaled) {
   });
 }
 
+bool WithinUnderpaintReach(const BoxPoints& scaled) {
+  return std::all_of(scaled.begin(), scaled.end(), [](CanvasPoint p) {
+    return p.x >= -kUnderpaintReach && p.x <= kUnderpaintReach && p.y >= -kUnderpaintReach &&
+           p.y <= kUnderpaintReach;
+  });
+}
+
+// The filled faces of DrawScaledBox, last face first.
+void DrawScaledBoxLastFirst(const BoxPoints& scaled, Canvas& canvas, Colour colour,
+                            uint32_t faces) {
+  canvas.SetBrushColour(colour);
+  for (size_t f = kBoxFaces.size(); f-- > 0;) {
+    if ((faces >> f & 1) == 0) continue;
+    const auto& face = kBoxFaces[f];
+    DrawBoxFace(scaled, face[0], face[1], face[2], face[3], true, canvas);
+  }
+}
+
 // The inclusive bounding box of the given corners, one pixel wider on every side: no pixel of
 // their lines or fill lies outside it. REQUIRES: the corners near the raster.
 template <size_t N>
@@ -59,6 +77,18 @@ void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<Picke
       if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
     }
     mask.AddHullInterior(box->scaled);
+  }
+  // Drawn last first over what is already painted, when the canvas can and every corner is
+  // near enough: the faces, and within a face outline and fill, come in the opposite order.
+  const bool underpaint = std::all_of(boxes.begin(), boxes.end(), [](const PickedBox& box) {
+    return box.faces == 0 || WithinUnderpaintReach(box.scaled);
+  });
+  if (underpaint && canvas.BeginUnderpaint()) {
+    for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
+      if (box->faces != 0) DrawScaledBoxLastFirst(box->scaled, canvas, box->colour, box->faces);
+    }
+    canvas.EndUnderpaint();
+    return;
   }
   for (const PickedBox& box : boxes) {
     if (box.faces != 0) DrawScaledBox(box.scaled, canvas, true, box.colour, box.faces);
