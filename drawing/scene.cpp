@@ -1,6 +1,8 @@
 #include "drawing/scene.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/cover_mask.h"
@@ -22,6 +24,17 @@ bool NearTheRaster(const BoxPoints& scaled) {
     return p.x > -kFarOut && p.x < kFarOut && p.y > -kFarOut && p.y < kFarOut;
   });
 }
+
+struct BoxPointsHash {
+  size_t operator()(const BoxPoints& points) const {
+    uint64_t h = 0;
+    for (const CanvasPoint& p : points) {
+      h = (h ^ static_cast<uint32_t>(p.x)) * 0x100000001B3u;
+      h = (h ^ static_cast<uint32_t>(p.y)) * 0x100000001B3u;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
 
 bool WithinUnderpaintReach(const BoxPoints& scaled) {
   return std::all_of(scaled.begin(), scaled.end(), [](CanvasPoint p) {
@@ -63,15 +76,20 @@ constexpr std::array<int, 8> kAllCorners = {0, 1, 2, 3, 4, 5, 6, 7};
 // Filled boxes on a raster: every box paints the whole of its outline's hull, so a face whose
 // pixels the later boxes all paint over is left out. The boxes are projected first, in table
 // order with their random draws; then, from the last box back, each face is kept only when
-// part of it may still show; then the kept faces are drawn in table order.
+// part of it may still show, and a box with the same corners as a later one is left out
+// whole; then the kept faces are drawn, in table order or, underpainting, last first.
 void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<PickedBox>& boxes) {
   CoverMask mask(size.x, size.y);
+  // A box at the very corners of a later one paints only pixels that box paints again.
+  std::unordered_set<BoxPoints, BoxPointsHash> later;
+  later.reserve(boxes.size());
   for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
     box->faces = 0;
     if (!NearTheRaster(box->scaled)) {
       box->faces = 0x3F;
       continue;
     }
+    if (!later.insert(box->scaled).second) continue;
     if (FootprintCovered(mask, box->scaled, kAllCorners)) continue;
     for (size_t f = 0; f < kBoxFaces.size(); ++f) {
       if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
