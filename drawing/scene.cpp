@@ -83,6 +83,13 @@ void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<Picke
   // A box at the very corners of a later one paints only pixels that box paints again.
   std::unordered_set<BoxPoints, BoxPointsHash> later;
   later.reserve(boxes.size());
+  // Drawn last first over what is already painted, when the canvas can and every corner is
+  // near enough: the faces, and within a face outline and fill, come in the opposite order.
+  // A face hidden then costs the canvas little, so only whole boxes are looked up here.
+  const bool underpaint =
+      std::all_of(boxes.begin(), boxes.end(),
+                  [](const PickedBox& box) { return WithinUnderpaintReach(box.scaled); }) &&
+      canvas.BeginUnderpaint();
   for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
     box->faces = 0;
     if (!NearTheRaster(box->scaled)) {
@@ -91,20 +98,17 @@ void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<Picke
     }
     if (!later.insert(box->scaled).second) continue;
     if (FootprintCovered(mask, box->scaled, kAllCorners)) continue;
-    for (size_t f = 0; f < kBoxFaces.size(); ++f) {
-      if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
+    if (underpaint) {
+      box->faces = 0x3F;
+      DrawScaledBoxLastFirst(box->scaled, canvas, box->colour, box->faces);
+    } else {
+      for (size_t f = 0; f < kBoxFaces.size(); ++f) {
+        if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
+      }
     }
     mask.AddHullInterior(box->scaled);
   }
-  // Drawn last first over what is already painted, when the canvas can and every corner is
-  // near enough: the faces, and within a face outline and fill, come in the opposite order.
-  const bool underpaint = std::all_of(boxes.begin(), boxes.end(), [](const PickedBox& box) {
-    return box.faces == 0 || WithinUnderpaintReach(box.scaled);
-  });
-  if (underpaint && canvas.BeginUnderpaint()) {
-    for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
-      if (box->faces != 0) DrawScaledBoxLastFirst(box->scaled, canvas, box->colour, box->faces);
-    }
+  if (underpaint) {
     canvas.EndUnderpaint();
     return;
   }
