@@ -198,7 +198,9 @@ class FirstToLastCanvas final : public Canvas {
   void SetPenStyle(PenStyle style) override { canvas_.SetPenStyle(style); }
   void MoveTo(int32_t x, int32_t y) override { canvas_.MoveTo(x, y); }
   void LineTo(int32_t x, int32_t y) override { canvas_.LineTo(x, y); }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override { canvas_.TextOut(x, y, text); }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override {
+    canvas_.TextOut(x, y, text);
+  }
   void Polygon(std::span<const CanvasPoint> points) override { canvas_.Polygon(points); }
   void Polyline(std::span<const CanvasPoint> points) override { canvas_.Polyline(points); }
   CanvasPoint RasterSize() const override { return canvas_.RasterSize(); }

@@ -36,6 +36,19 @@ struct BoxPointsHash {
   }
 };
 
+// Boxes are underpainted when their bounding boxes average at least this share of the raster.
+constexpr int64_t kLargeBoxShare = 256;
+
+// The area of the bounding box of the corners, in pixels. REQUIRES: corners within
+// +-kUnderpaintReach.
+int64_t BoundsArea(const BoxPoints& scaled) {
+  const auto [left, right] = std::minmax({scaled[0].x, scaled[1].x, scaled[2].x, scaled[3].x,
+                                          scaled[4].x, scaled[5].x, scaled[6].x, scaled[7].x});
+  const auto [top, bottom] = std::minmax({scaled[0].y, scaled[1].y, scaled[2].y, scaled[3].y,
+                                          scaled[4].y, scaled[5].y, scaled[6].y, scaled[7].y});
+  return (int64_t{right} - left + 1) * (int64_t{bottom} - top + 1);
+}
+
 bool WithinUnderpaintReach(const BoxPoints& scaled) {
   return std::all_of(scaled.begin(), scaled.end(), [](CanvasPoint p) {
     return p.x >= -kUnderpaintReach && p.x <= kUnderpaintReach && p.y >= -kUnderpaintReach &&
@@ -76,27 +89,37 @@ constexpr std::array<int, 8> kAllCorners = {0, 1, 2, 3, 4, 5, 6, 7};
 // Filled boxes on a raster: every box paints the whole of its outline's hull, so a face whose
 // pixels the later boxes all paint over is left out. The boxes are projected first, in table
 // order with their random draws; then, from the last box back, each face is kept only when
-// part of it may still show, and a box with the same corners as a later one is left out
-// whole; then the kept faces are drawn, in table order or, underpainting, last first.
+// part of it may still show; then the kept faces are drawn in table order. Large boxes are
+// underpainted instead: each box is drawn, last first, as soon as it is found to show.
 void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<PickedBox>& boxes) {
   CoverMask mask(size.x, size.y);
-  // A box at the very corners of a later one paints only pixels that box paints again.
-  std::unordered_set<BoxPoints, BoxPointsHash> later;
-  later.reserve(boxes.size());
-  // Drawn last first over what is already painted, when the canvas can and every corner is
-  // near enough: the faces, and within a face outline and fill, come in the opposite order.
-  // A face hidden then costs the canvas little, so only whole boxes are looked up here.
+  // Drawn last first over what is already painted, when the canvas can, every corner is near
+  // enough and the boxes are large (underpainting costs a few steps per row of a face, which
+  // small faces do not win back): the faces, and within a face outline and fill, come in the
+  // opposite order. A face hidden then costs the canvas little, so only whole boxes are looked
+  // up here. Either way the picture is the same.
+  bool near = true;
+  int64_t area = 0;
+  for (const PickedBox& box : boxes) {
+    near = near && WithinUnderpaintReach(box.scaled);
+    if (!near) break;
+    area += BoundsArea(box.scaled);
+  }
+  const int64_t raster = int64_t{size.x} * size.y;
+  const auto count = static_cast<int64_t>(boxes.size());
   const bool underpaint =
-      std::all_of(boxes.begin(), boxes.end(),
-                  [](const PickedBox& box) { return WithinUnderpaintReach(box.scaled); }) &&
-      canvas.BeginUnderpaint();
+      near && area >= raster / kLargeBoxShare * count && canvas.BeginUnderpaint();
+  // Underpainting, a box at the very corners of a later one is left out: that box paints all
+  // its pixels again.
+  std::unordered_set<BoxPoints, BoxPointsHash> later;
+  if (underpaint) later.reserve(boxes.size());
   for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
     box->faces = 0;
     if (!NearTheRaster(box->scaled)) {
       box->faces = 0x3F;
       continue;
     }
-    if (!later.insert(box->scaled).second) continue;
+    if (underpaint && !later.insert(box->scaled).second) continue;
     if (FootprintCovered(mask, box->scaled, kAllCorners)) continue;
     if (underpaint) {
       box->faces = 0x3F;
