@@ -108,7 +108,7 @@ void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<Picke
   const int64_t raster = int64_t{size.x} * size.y;
   const auto count = static_cast<int64_t>(boxes.size());
   const bool underpaint =
-      near && area >= raster / kLargeBoxShare * count && canvas.BeginUnderpaint();
+      count > 0 && near && area >= raster / kLargeBoxShare * count && canvas.BeginUnderpaint();
   // Underpainting, a box at the very corners of a later one is left out: that box paints all
   // its pixels again.
   std::unordered_set<BoxPoints, BoxPointsHash> later;
