@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawing/scene.h"
@@ -161,6 +163,93 @@ BENCHMARK(BM_RedrawMode)
     ->ArgsProduct({{1, 2, 3}, {1, 0}, {0, 1}, {0}})
     ->ArgsProduct({{3}, {1, 0}, {0, 1}, {1}})
     ->Unit(benchmark::kMillisecond);
+
+// Boxes that each cover nearly the whole picture: 3D, seed 1, high ranges 699, 699, 49 in the
+// default world, fixed sizes or (variable) each extent from 1 up.
+const GeneratorState& LargeBoxesRun(int32_t boxes, bool variable) {
+  static std::map<std::pair<int32_t, bool>, std::unique_ptr<GeneratorState>> runs;
+  auto& run = runs[{boxes, variable}];
+  if (!run) {
+    run = std::make_unique<GeneratorState>();
+    WindowRequest request;
+    request.randomSeed = false;
+    request.settings.seed = 1;
+    request.settings.boxes = boxes;
+    request.settings.high = {699, 699, 49};
+    request.settings.variable = variable;
+    std::string dataset;
+    RunServices services;
+    services.openDataset = [&dataset](const std::string&) {
+      return std::make_unique<MemoryOutput>(&dataset);
+    };
+    if (!GenerateDataset(request, *run, services).ok()) std::abort();
+  }
+  return *run;
+}
+
+// RasterCanvas made to draw first to last, as every redraw did before underpainting.
+class FirstToLastCanvas final : public Canvas {
+ public:
+  explicit FirstToLastCanvas(QImage& image) : canvas_(image, PaintBoxFont()) {}
+  void SetBrushColour(Colour colour) override { canvas_.SetBrushColour(colour); }
+  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    canvas_.FillRect(left, top, right, bottom);
+  }
+  void SetPenStyle(PenStyle style) override { canvas_.SetPenStyle(style); }
+  void MoveTo(int32_t x, int32_t y) override { canvas_.MoveTo(x, y); }
+  void LineTo(int32_t x, int32_t y) override { canvas_.LineTo(x, y); }
+  void TextOut(int32_t x, int32_t y, std::string_view text) override {
+    canvas_.TextOut(x, y, text);
+  }
+  void Polygon(std::span<const CanvasPoint> points) override { canvas_.Polygon(points); }
+  void Polyline(std::span<const CanvasPoint> points) override { canvas_.Polyline(points); }
+  CanvasPoint RasterSize() const override { return canvas_.RasterSize(); }
+
+ private:
+  RasterCanvas canvas_;
+};
+
+// The redraw of such boxes, random colours, on a width x height raster (the PNG encoding not
+// included): args boxes, width, height, variable, and whether drawn first to last.
+void BM_RedrawLargeBoxes(benchmark::State& benchState) {
+  const auto boxes = static_cast<int32_t>(benchState.range(0));
+  const auto width = static_cast<int32_t>(benchState.range(1));
+  const auto height = static_cast<int32_t>(benchState.range(2));
+  const GeneratorState& state = LargeBoxesRun(boxes, benchState.range(3) != 0);
+  const bool firstToLast = benchState.range(4) != 0;
+  DrawSettings settings;
+  settings.rgBoxColour = 1;
+  QImage image(width, height, QImage::Format_RGB32);
+  for (auto _ : benchState) {
+    RandomSource random = state.randomSource;
+    if (firstToLast) {
+      FirstToLastCanvas canvas(image);
+      DrawScene(canvas, width, height, settings, state.boxTable, state.sceneSettings, random);
+    } else {
+      RasterCanvas canvas(image, PaintBoxFont());
+      DrawScene(canvas, width, height, settings, state.boxTable, state.sceneSettings, random);
+    }
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+BENCHMARK(BM_RedrawLargeBoxes)
+    ->ArgNames({"boxes", "w", "h", "variable", "firstToLast"})
+    // The window's drawing area at its start size.
+    ->Args({100000, kWidth, kHeight, 0, 0})
+    ->Args({100000, kWidth, kHeight, 1, 0})
+    // pelmora-gen --size 10000x10000.
+    ->Args({10000, 10000, 10000, 0, 0})
+    ->Args({10000, 10000, 10000, 1, 0})
+    ->Args({1000, 10000, 10000, 1, 0})
+    ->Unit(benchmark::kMillisecond);
+// Against the same redraws first to last (the boxes at the corners of later ones still left
+// out), which take seconds: one redraw each.
+BENCHMARK(BM_RedrawLargeBoxes)
+    ->ArgNames({"boxes", "w", "h", "variable", "firstToLast"})
+    ->Args({100000, kWidth, kHeight, 1, 1})
+    ->Args({1000, 10000, 10000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(BM_RedrawNaiveQPainter)->ArgName("filled")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawPainterCanvas)->ArgName("filled")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

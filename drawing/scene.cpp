@@ -1,6 +1,8 @@
 #include "drawing/scene.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "drawing/cover_mask.h"
@@ -21,6 +23,48 @@ bool NearTheRaster(const BoxPoints& scaled) {
   return std::all_of(scaled.begin(), scaled.end(), [](CanvasPoint p) {
     return p.x > -kFarOut && p.x < kFarOut && p.y > -kFarOut && p.y < kFarOut;
   });
+}
+
+struct BoxPointsHash {
+  size_t operator()(const BoxPoints& points) const {
+    uint64_t h = 0;
+    for (const CanvasPoint& p : points) {
+      h = (h ^ static_cast<uint32_t>(p.x)) * 0x100000001B3u;
+      h = (h ^ static_cast<uint32_t>(p.y)) * 0x100000001B3u;
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
+// Boxes are underpainted when their bounding boxes average at least this share of the raster.
+constexpr int64_t kLargeBoxShare = 256;
+
+// The area of the bounding box of the corners, in pixels. REQUIRES: corners within
+// +-kUnderpaintReach.
+int64_t BoundsArea(const BoxPoints& scaled) {
+  const auto [left, right] = std::minmax({scaled[0].x, scaled[1].x, scaled[2].x, scaled[3].x,
+                                          scaled[4].x, scaled[5].x, scaled[6].x, scaled[7].x});
+  const auto [top, bottom] = std::minmax({scaled[0].y, scaled[1].y, scaled[2].y, scaled[3].y,
+                                          scaled[4].y, scaled[5].y, scaled[6].y, scaled[7].y});
+  return (int64_t{right} - left + 1) * (int64_t{bottom} - top + 1);
+}
+
+bool WithinUnderpaintReach(const BoxPoints& scaled) {
+  return std::all_of(scaled.begin(), scaled.end(), [](CanvasPoint p) {
+    return p.x >= -kUnderpaintReach && p.x <= kUnderpaintReach && p.y >= -kUnderpaintReach &&
+           p.y <= kUnderpaintReach;
+  });
+}
+
+// The filled faces of DrawScaledBox, last face first.
+void DrawScaledBoxLastFirst(const BoxPoints& scaled, Canvas& canvas, Colour colour,
+                            uint32_t faces) {
+  canvas.SetBrushColour(colour);
+  for (size_t f = kBoxFaces.size(); f-- > 0;) {
+    if ((faces >> f & 1) == 0) continue;
+    const auto& face = kBoxFaces[f];
+    DrawBoxFace(scaled, face[0], face[1], face[2], face[3], true, canvas);
+  }
 }
 
 // The inclusive bounding box of the given corners, one pixel wider on every side: no pixel of
@@ -45,20 +89,51 @@ constexpr std::array<int, 8> kAllCorners = {0, 1, 2, 3, 4, 5, 6, 7};
 // Filled boxes on a raster: every box paints the whole of its outline's hull, so a face whose
 // pixels the later boxes all paint over is left out. The boxes are projected first, in table
 // order with their random draws; then, from the last box back, each face is kept only when
-// part of it may still show; then the kept faces are drawn in table order.
+// part of it may still show; then the kept faces are drawn in table order. Large boxes are
+// underpainted instead: each box is drawn, last first, as soon as it is found to show.
 void DrawFilledBoxesOnRaster(Canvas& canvas, CanvasPoint size, std::vector<PickedBox>& boxes) {
   CoverMask mask(size.x, size.y);
+  // Drawn last first over what is already painted, when the canvas can, every corner is near
+  // enough and the boxes are large (underpainting costs a few steps per row of a face, which
+  // small faces do not win back): the faces, and within a face outline and fill, come in the
+  // opposite order. A face hidden then costs the canvas little, so only whole boxes are looked
+  // up here. Either way the picture is the same.
+  bool near = true;
+  int64_t area = 0;
+  for (const PickedBox& box : boxes) {
+    near = near && WithinUnderpaintReach(box.scaled);
+    if (!near) break;
+    area += BoundsArea(box.scaled);
+  }
+  const int64_t raster = int64_t{size.x} * size.y;
+  const auto count = static_cast<int64_t>(boxes.size());
+  const bool underpaint =
+      count > 0 && near && area >= raster / kLargeBoxShare * count && canvas.BeginUnderpaint();
+  // Underpainting, a box at the very corners of a later one is left out: that box paints all
+  // its pixels again.
+  std::unordered_set<BoxPoints, BoxPointsHash> later;
+  if (underpaint) later.reserve(boxes.size());
   for (auto box = boxes.rbegin(); box != boxes.rend(); ++box) {
     box->faces = 0;
     if (!NearTheRaster(box->scaled)) {
       box->faces = 0x3F;
       continue;
     }
+    if (underpaint && !later.insert(box->scaled).second) continue;
     if (FootprintCovered(mask, box->scaled, kAllCorners)) continue;
-    for (size_t f = 0; f < kBoxFaces.size(); ++f) {
-      if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
+    if (underpaint) {
+      box->faces = 0x3F;
+      DrawScaledBoxLastFirst(box->scaled, canvas, box->colour, box->faces);
+    } else {
+      for (size_t f = 0; f < kBoxFaces.size(); ++f) {
+        if (!FootprintCovered(mask, box->scaled, kBoxFaces[f])) box->faces |= 1u << f;
+      }
     }
     mask.AddHullInterior(box->scaled);
+  }
+  if (underpaint) {
+    canvas.EndUnderpaint();
+    return;
   }
   for (const PickedBox& box : boxes) {
     if (box.faces != 0) DrawScaledBox(box.scaled, canvas, true, box.colour, box.faces);

@@ -42,6 +42,29 @@ struct PixelWriter {
   }
 };
 
+// Writes the pixels it is given that the mask does not hold yet, and adds them to it.
+struct UnderpaintWriter {
+  PixelWriter writer;
+  WrittenMask& mask;
+
+  void Pixel(int32_t x, int32_t y) {
+    if (mask.Painted(x, y)) return;
+    writer.Pixel(x, y);
+    mask.Paint(x, y);
+  }
+  void Run(int32_t y, int32_t left, int32_t right) {
+    int32_t x = mask.NextOpen(y, left);
+    while (x < right) {
+      const int32_t end = std::min(mask.NextPainted(y, x), right);
+      writer.Run(y, x, end);
+      mask.Paint(y, x, end);
+      x = mask.NextOpen(y, end);
+    }
+  }
+};
+
+static_assert(kUnderpaintReach <= raster::kClippedFillReach);
+
 }  // namespace
 
 RasterCanvas::RasterCanvas(QImage& image, const QFont& font)
@@ -114,9 +137,44 @@ bool RasterCanvas::AllBeyondOneEdge(std::span<const CanvasPoint> points) const {
          all([this](CanvasPoint p) { return p.y >= height_; });
 }
 
+bool RasterCanvas::BeginUnderpaint() {
+  if (!fast_) return false;
+  painted_.Reset(width_, height_);
+  underpainting_ = true;
+  return true;
+}
+
+void RasterCanvas::EndUnderpaint() {
+  underpainting_ = false;
+}
+
+void RasterCanvas::Underpaint(std::span<const CanvasPoint> points) {
+  UnderpaintWriter pen{{pixels_, stride_, kPenPixel}, painted_};
+  if (AllInside(points)) {
+    raster::OutlinePixels(points, pen);
+  } else {
+    // As PainterCanvas outlines a figure that reaches outside: Qt's line along every edge,
+    // then every corner inside the image.
+    for (size_t i = 0; i < points.size(); ++i) {
+      const CanvasPoint a = points[i];
+      const CanvasPoint b = points[i + 1 == points.size() ? 0 : i + 1];
+      if (a != b) raster::ClippedLinePixels(a, b, width_, height_, pen);
+    }
+    for (const CanvasPoint& p : points) {
+      if (Inside(p)) pen.Pixel(p.x, p.y);
+    }
+  }
+  UnderpaintWriter brush{{pixels_, stride_, brushPixel_}, painted_};
+  raster::ClippedFillSpans(points, raster::SpanClip{0, 0, width_, height_}, brush);
+}
+
 void RasterCanvas::Polygon(std::span<const CanvasPoint> points) {
   // A figure wholly beyond one edge of the image has no pixel in it.
   if (fast_ && AllBeyondOneEdge(points)) return;
+  if (underpainting_ && pen_ == PenStyle::kSolid && points.size() <= raster::kMaxCorners) {
+    Underpaint(points);
+    return;
+  }
   if (!fast_ || pen_ != PenStyle::kSolid || points.size() > raster::kMaxCorners ||
       !AllInside(points)) {
     painter_.Polygon(points);

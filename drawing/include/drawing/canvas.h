@@ -70,6 +70,19 @@ class Canvas {
   // that later ones cover entirely, with the same picture. {0, 0} (the default) for a canvas
   // that must see every figure, such as a vector picture.
   virtual CanvasPoint RasterSize() const { return {}; }
+
+  // Underpainting, on a raster whose RasterSize is not {0, 0}: between BeginUnderpaint and
+  // EndUnderpaint the figures come last first, and each paints only the pixels that none of
+  // the figures given since BeginUnderpaint paints. Given the figures of a redraw in the
+  // opposite order, the picture is the same pixel for pixel, while what later figures hide
+  // costs little. False (the default) for a canvas that cannot; it then stays as it was.
+  // REQUIRES between the two: a solid pen, only SetBrushColour and Polygon, every corner within
+  // +-kUnderpaintReach.
+  virtual bool BeginUnderpaint() { return false; }
+  virtual void EndUnderpaint() {}
 };
+
+// How far from the origin the corners of an underpainted figure may lie, in pixels.
+inline constexpr int32_t kUnderpaintReach = 1 << 14;
 
 }  // namespace pelmora

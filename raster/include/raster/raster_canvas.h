@@ -11,6 +11,7 @@
 
 #include "drawing/canvas.h"
 #include "raster/painter_canvas.h"
+#include "raster/written_mask.h"
 
 namespace pelmora {
 
@@ -34,6 +35,10 @@ class RasterCanvas final : public Canvas {
   // The image's size while it is drawn by the routines of this canvas, whose pixels each
   // replace what was there; {0, 0} for an image drawn through QPainter.
   CanvasPoint RasterSize() const override;
+  // Underpainting keeps a mask of one bit per pixel (WrittenMask) from the first
+  // BeginUnderpaint to the end of the canvas. True whenever the fast routines draw the image.
+  bool BeginUnderpaint() override;
+  void EndUnderpaint() override;
 
  private:
   bool Inside(CanvasPoint p) const {
@@ -46,6 +51,9 @@ class RasterCanvas final : public Canvas {
   // A solid line from one point to another, the end point left out, as LineTo draws it.
   // REQUIRES: fast_.
   void SolidLine(CanvasPoint from, CanvasPoint to);
+  // Polygon while underpainting: the outline first, then the fill, each pixel only where
+  // nothing is painted yet. REQUIRES: underpainting_, corners within +-kUnderpaintReach.
+  void Underpaint(std::span<const CanvasPoint> points);
 
   // The pixels are taken before the painter starts, so that no later call detaches them.
   uint32_t* pixels_;
@@ -57,6 +65,8 @@ class RasterCanvas final : public Canvas {
   uint32_t brushPixel_ = 0xFFFFFFFFu;
   PenStyle pen_ = PenStyle::kSolid;
   CanvasPoint position_;
+  bool underpainting_ = false;
+  WrittenMask painted_;
 };
 
 }  // namespace pelmora

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <span>
 
 #include "drawing/canvas.h"
@@ -18,6 +19,10 @@ namespace pelmora::raster {
 
 // The most corners a polygon may have here; faces have four.
 inline constexpr size_t kMaxCorners = 16;
+
+// How far from the origin a corner of a clipped fill may lie: Qt's scan conversion holds x in
+// 16.16 fixed point in 32 bits, so farther corners are not drawn the way worked out here.
+inline constexpr int32_t kClippedFillReach = 1 << 14;
 
 // The line a-b: the pixels Qt's aliased line picks between the two ends, with a and b
 // themselves only as asked. Qt steps from the end with the smaller coordinate along the longer
@@ -159,15 +164,29 @@ void OutlinePixels(std::span<const CanvasPoint> points, Sink& sink) {
   if (!drewAny && n > 0) sink.Pixel(points[0].x, points[0].y);
 }
 
+// The rows [top, bottom) and columns [left, right) a fill keeps; what lies outside is left out.
+struct SpanClip {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+};
+
 // The even-odd fill of a polygon, as Qt's aliased scan conversion gives it: a row's pixels lie
 // between pairs of its edge crossings, each crossing taken at the row's centre, half a pixel
 // to the right, in 16.16 fixed point from the edge's slope truncated to 16.16; a pixel is
-// inside from the floor of one crossing to the floor of the next. REQUIRES: at most kMaxCorners
-// corners.
+// inside from the floor of one crossing to the floor of the next. Only the pixels inside clip
+// reach the sink; rows above the clip are stepped over, not walked. REQUIRES: at most
+// kMaxCorners corners, every coordinate within +-kClippedFillReach.
 template <typename Sink>
-void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
+void ClippedFillSpans(std::span<const CanvasPoint> points, SpanClip clip, Sink& sink) {
   const size_t n = points.size();
   if (n < 3) return;
+  auto run = [&](int32_t y, int32_t l, int32_t r) {
+    l = std::max(l, clip.left);
+    r = std::min(r, clip.right);
+    if (l < r) sink.Run(y, l, r);
+  };
   // An axis-aligned rectangle, the front and back of every oblique box: the pixels whose
   // centres lie inside are exactly [left, right) x [top, bottom).
   if (n == 4) {
@@ -180,8 +199,10 @@ void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
       const int32_t left = std::min(p0.x, p2.x);
       const int32_t right = std::max(p0.x, p2.x);
       if (left == right) return;
-      const int32_t bottom = std::max(p0.y, p2.y);
-      for (int32_t y = std::min(p0.y, p2.y); y < bottom; ++y) sink.Run(y, left, right);
+      const int32_t bottom = std::min(std::max(p0.y, p2.y), clip.bottom);
+      for (int32_t y = std::max(std::min(p0.y, p2.y), clip.top); y < bottom; ++y) {
+        run(y, left, right);
+      }
       return;
     }
   }
@@ -219,6 +240,8 @@ void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
   for (size_t band = 0; band + 1 < cutCount; ++band) {
     const int32_t first = cuts[band];
     const int32_t end = cuts[band + 1];
+    if (first >= clip.bottom) break;
+    if (end <= clip.top) continue;
     // The crossing edges, by x at the band's first row.
     int64_t x[kMaxCorners];
     int64_t step[kMaxCorners];
@@ -244,17 +267,21 @@ void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
     for (size_t k = 1; k < count && ordered; ++k) {
       ordered = x[k - 1] + rows * step[k - 1] <= x[k] + rows * step[k];
     }
+    // The rows the clip keeps, x moved on to the first of them: the same sums as row by row.
+    const int32_t from = std::max(first, clip.top);
+    const int32_t to = std::min(end, clip.bottom);
+    for (size_t k = 0; k < count; ++k) x[k] += (from - first) * step[k];
     if (ordered && count == 2) {
       int64_t left = x[0];
       int64_t right = x[1];
-      for (int32_t y = first; y < end; ++y, left += step[0], right += step[1]) {
+      for (int32_t y = from; y < to; ++y, left += step[0], right += step[1]) {
         const auto l = static_cast<int32_t>(left >> 16);
         const auto r = static_cast<int32_t>(right >> 16);
-        if (l < r) sink.Run(y, l, r);
+        if (l < r) run(y, l, r);
       }
       continue;
     }
-    for (int32_t y = first; y < end; ++y) {
+    for (int32_t y = from; y < to; ++y) {
       int32_t crossings[kMaxCorners];
       for (size_t k = 0; k < count; ++k) {
         crossings[k] = static_cast<int32_t>(x[k] >> 16);
@@ -262,10 +289,19 @@ void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
       }
       if (!ordered) std::sort(crossings, crossings + count);
       for (size_t k = 0; k + 1 < count; k += 2) {
-        if (crossings[k] < crossings[k + 1]) sink.Run(y, crossings[k], crossings[k + 1]);
+        if (crossings[k] < crossings[k + 1]) run(y, crossings[k], crossings[k + 1]);
       }
     }
   }
+}
+
+// ClippedFillSpans without a clip: every pixel of the fill. REQUIRES: every corner inside the
+// image.
+template <typename Sink>
+void FillSpans(std::span<const CanvasPoint> points, Sink& sink) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  ClippedFillSpans(points, SpanClip{kMin, kMin, kMax, kMax}, sink);
 }
 
 }  // namespace pelmora::raster
