@@ -12,31 +12,12 @@
 #include "drawing/cover_mask.h"
 #include "drawing/scene.h"
 #include "raster/raster_canvas.h"
+#include "tests/drawing/forwarding_canvas.h"
 #include "tests/drawing/test_runs.h"
 
 namespace pelmora {
 namespace {
 
-// RasterCanvas that does not say it is a raster, so the redraw draws every face through it.
-class EveryFaceCanvas final : public Canvas {
- public:
-  EveryFaceCanvas(QImage& image, const QFont& font) : canvas_(image, font) {}
-  void SetBrushColour(Colour colour) override { canvas_.SetBrushColour(colour); }
-  void FillRect(int32_t l, int32_t t, int32_t r, int32_t b) override {
-    canvas_.FillRect(l, t, r, b);
-  }
-  void SetPenStyle(PenStyle style) override { canvas_.SetPenStyle(style); }
-  void MoveTo(int32_t x, int32_t y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int32_t x, int32_t y) override { canvas_.LineTo(x, y); }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override {
-    canvas_.TextOut(x, y, text);
-  }
-  void Polygon(std::span<const CanvasPoint> points) override { canvas_.Polygon(points); }
-  void Polyline(std::span<const CanvasPoint> points) override { canvas_.Polyline(points); }
-
- private:
-  RasterCanvas canvas_;
-};
 
 TEST(CoverMaskTest, HullInteriorKeepsAMarginAndCoversNothingElse) {
   CoverMask mask(40, 30);
@@ -110,7 +91,7 @@ TEST_P(LeaveOutCoveredTest, SamePictureAsDrawingEveryFace) {
   Colour everyColour = 0;
   Colour leftOutColour = 0;
   {
-    EveryFaceCanvas canvas(every, PaintBoxFont());
+    ForwardingCanvas canvas(every, PaintBoxFont(), ForwardingCanvas::Shows::kNothing);
     RandomSource random = state->randomSource;
     everyColour = DrawScene(canvas, c.width, c.height, settings, state->boxTable,
                             state->sceneSettings, random);
@@ -236,7 +217,7 @@ TEST(SceneRedrawTest, LongStreamsAreDrawnInTurnsWithThePictureOfEveryFace) {
   std::pair<Colour, RandomSource> everyEnd;
   std::pair<Colour, RandomSource> inTurnsEnd;
   {
-    EveryFaceCanvas canvas(every, PaintBoxFont());
+    ForwardingCanvas canvas(every, PaintBoxFont(), ForwardingCanvas::Shows::kNothing);
     everyEnd = draw(canvas);
   }
   {

@@ -13,6 +13,7 @@
 #include "raster/painter_canvas.h"
 #include "raster/raster_canvas.h"
 #include "raster/written_mask.h"
+#include "tests/drawing/forwarding_canvas.h"
 #include "tests/drawing/test_runs.h"
 
 namespace pelmora {
@@ -36,27 +37,6 @@ std::string FirstDifference(const QImage& a, const QImage& b) {
   return "none";
 }
 
-// A RasterCanvas that cannot underpaint: the redraw as it is drawn first to last.
-class FirstToLastCanvas final : public Canvas {
- public:
-  explicit FirstToLastCanvas(QImage& image) : canvas_(image, PaintBoxFont()) {}
-  void SetBrushColour(Colour colour) override { canvas_.SetBrushColour(colour); }
-  void FillRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
-    canvas_.FillRect(left, top, right, bottom);
-  }
-  void SetPenStyle(PenStyle style) override { canvas_.SetPenStyle(style); }
-  void MoveTo(int32_t x, int32_t y) override { canvas_.MoveTo(x, y); }
-  void LineTo(int32_t x, int32_t y) override { canvas_.LineTo(x, y); }
-  void TextOut(int32_t x, int32_t y, std::string_view text) override {
-    canvas_.TextOut(x, y, text);
-  }
-  void Polygon(std::span<const CanvasPoint> points) override { canvas_.Polygon(points); }
-  void Polyline(std::span<const CanvasPoint> points) override { canvas_.Polyline(points); }
-  CanvasPoint RasterSize() const override { return canvas_.RasterSize(); }
-
- private:
-  RasterCanvas canvas_;
-};
 
 struct OverlapCase {
   std::string name;
@@ -104,7 +84,8 @@ TEST_P(UnderpaintSceneTest, SamePixelsAsFirstToLast) {
   Colour referenceColour = 0;
   Colour underpaintedColour = 0;
   {
-    FirstToLastCanvas canvas(reference);
+    // A canvas that cannot underpaint: the redraw as it is drawn first to last.
+    ForwardingCanvas canvas(reference, PaintBoxFont(), ForwardingCanvas::Shows::kRasterSize);
     referenceColour = draw(canvas);
   }
   {
