@@ -658,9 +658,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckCompleted(r, *result, before, state, file, clock);
   } else {
     const std::string& message = result.status().message();
+    // A run whose output fails ends with the output's message, unless it ended earlier for
+    // another cause: a Gauss text that is no single-precision number (kUnreadable), or the
+    // attempt limits (kRefused).
+    const StatusCode code = result.status().code();
     if (!RefusedBeforeOpening(result.status()) && (failAtWrite != 0 || failAtFinish) &&
-        message.find("attempts") == std::string::npos &&
-        message.find("floating point") == std::string::npos) {
+        code != StatusCode::kUnreadable && code != StatusCode::kRefused) {
       Check(message == FaultyOutput::kError, "a failed output without its message");
     }
     CheckUnchanged(result.status(), before, state, file);
