@@ -172,23 +172,23 @@ StatusOr<Workload> MakeWorkload(const Settings& dataset, const QuerySettings& se
       settings.centres == QueryCentres::kData ? CentreLaw::kData : CentreLaw::kUniform;
   RandomSource random(static_cast<uint32_t>(settings.querySeed));
   if (settings.rangeQueries > 0) {
-    StatusOr<RangeWorkload> range = Status::Ok();
-    if (settings.areas.empty()) {
-      RangeSettings range_settings;
-      range_settings.selectivities = settings.selectivities;
-      range_settings.queriesPerLevel = settings.rangeQueries;
-      range_settings.tolerance = settings.tolerance;
-      range_settings.aspect = settings.aspect;
-      range_settings.centres = centres;
-      range = MakeRangeQueries(*workload.index, boxes, world, range_settings, random, workers);
-    } else {
+    StatusOr<RangeWorkload> range = [&]() -> StatusOr<RangeWorkload> {
+      if (settings.areas.empty()) {
+        RangeSettings range_settings;
+        range_settings.selectivities = settings.selectivities;
+        range_settings.queriesPerLevel = settings.rangeQueries;
+        range_settings.tolerance = settings.tolerance;
+        range_settings.aspect = settings.aspect;
+        range_settings.centres = centres;
+        return MakeRangeQueries(*workload.index, boxes, world, range_settings, random, workers);
+      }
       WindowSettings windows;
       windows.fractions = settings.areas;
       windows.queriesPerLevel = settings.rangeQueries;
       windows.aspect = settings.aspect;
       windows.centres = centres;
-      range = MakeWindowQueries(*workload.index, boxes, world, windows, random);
-    }
+      return MakeWindowQueries(*workload.index, boxes, world, windows, random);
+    }();
     if (!range.ok()) return range.status();
     workload.range = std::move(*range);
   }

@@ -37,9 +37,11 @@ cmp -s xcb.png p.png || fail "the PNG with QT_QPA_PLATFORM=xcb differs"
 mkdir alone empty other cut
 cp "$gen" alone/ && cp "$gen" empty/ && cp "$gen" other/ && cp "$gen" cut/
 : > empty/libpelmora-png.so
-# The module cut short, as by a copy that failed half way: the loader would die of SIGBUS.
+# The module cut short, as by a copy that failed early: the loader would die of SIGBUS. (Cut at
+# half its size, a module built with debugging information may lose only sections that are never
+# loaded; 8 KiB keeps its headers and cuts every loaded segment.)
 module=$(dirname "$gen")/libpelmora-png.so
-head -c $(($(wc -c <"$module") / 2)) "$module" >cut/libpelmora-png.so
+head -c 8192 "$module" >cut/libpelmora-png.so
 # Any shared library pelmora-gen itself uses (zlib or Zstandard) serves as one that is not the module.
 library=$(ldd "$gen" | awk '/lib(z|zstd)\.so/ {print $3; exit}')
 [ -n "$library" ] || fail "pelmora-gen uses neither a shared zlib nor a shared libzstd"
